@@ -44,6 +44,14 @@ rm460_ensure_packages() {
 rm460_build() {
   local dir="$1"
   shift
-  cmake -S "$RM460_ROOT" -B "$RM460_ROOT/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  # ccache, where installed, lets several checkouts of the tree share their
+  # compilations (paths below the checkout's parent are made relative).
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$RM460_ROOT")}" CCACHE_NOHASHDIR=1
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$RM460_ROOT" -B "$RM460_ROOT/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "${launcher[@]}" "$@"
   cmake --build "$RM460_ROOT/$dir" -j "$(nproc)"
 }
