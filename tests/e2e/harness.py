@@ -493,10 +493,7 @@ class Console:
         return None
 
     def _x_window(self):
-        out = wait_for(lambda: subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
-            capture_output=True, text=True).stdout.split(), "the console's X window")
-        return out[0]
+        return wait_for(self._x_windows, "the console's X window")[0]
 
     def control(self, name):
         acc = self._controls.get(name)
@@ -556,6 +553,22 @@ class Console:
     def key_up(self, key):
         xdotool("keyup", key)
 
+    def context_menu(self, name, key):
+        """Opens a control's context menu with a right click and chooses an
+        item by its underlined letter ("p" for Paste), as a person may; the
+        toolkit does not expose its popup menus to accessibility tools."""
+        windows = len(self._x_windows())
+        self.mouse_click(name, button=3)
+        self.wait_for(lambda: len(self._x_windows()) > windows,
+                      f"the context menu of {name} to open")
+        self.keys(key)
+        self.wait_for(lambda: len(self._x_windows()) == windows,
+                      f"the context menu of {name} to close")
+
+    def _x_windows(self):
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                               str(self.proc.pid)], capture_output=True, text=True).stdout.split()
+
     def set_text(self, name, text):
         """Sets an edit's text through the accessibility interface, as an
         assistive or automation tool does."""
@@ -600,6 +613,7 @@ class Console:
         import pyatspi
 
         found = []
+        self.app.clearCache()  # top-level windows come and go
         for i in range(self.app.childCount):
             acc = self.app.getChildAtIndex(i)
             if acc is None or acc.description == "Form1":
