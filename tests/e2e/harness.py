@@ -487,9 +487,18 @@ class Console:
         return wait_for(find, "the console to appear on the accessibility bus", timeout=15)
 
     def _find(self, name):
+        import pyatspi
+
         for acc in _walk(self.app):
             if acc.description == name:
                 return acc
+        # The drop-down lists may describe something else (the port's
+        # device); they are the window's first and second lists.
+        m = re.fullmatch(r"ComboBox(\d)", name)
+        if m:
+            lists = [a for a in _walk(self.app) if a.getRole() == pyatspi.ROLE_COMBO_BOX]
+            if len(lists) >= int(m.group(1)):
+                return lists[int(m.group(1)) - 1]
         return None
 
     def _x_window(self):
