@@ -105,7 +105,7 @@ class Display:
     def __init__(self, folder):
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "2400x1400x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(folder, "xvfb.out"), "w"))
@@ -588,6 +588,19 @@ class Console:
 
     def caption(self):
         return self.window.name
+
+    def deactivate(self):
+        """Takes the keyboard focus away from the console (to the root
+        window), as another program's window would."""
+        root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True,
+                              check=True).stdout
+        xdotool("windowfocus", re.search(r"Window id: (0x[0-9a-f]+)", root).group(1))
+
+    def window_extents(self):
+        import pyatspi
+
+        e = self.window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return e.x, e.y, e.width, e.height
 
     def lines(self, pane):
         return self.control(pane).lines
