@@ -526,8 +526,12 @@ class Console:
                  timeout=3, seen=lambda: "it stayed disabled; " + self.snapshot())
         action = c.acc.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
-        index = next((i for i, n in enumerate(names) if n in ("Press", "Toggle", "Click")), 0)
-        action.doAction(index)
+        if "Press" not in names:
+            # A check box offers only "Toggle", which flips the box without
+            # a click; the operator clicks it.
+            self.mouse_click(name)
+            return
+        action.doAction(names.index("Press"))
 
     def mouse_click(self, name, button=1):
         """A real mouse click in the middle of a control."""
