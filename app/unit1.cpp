@@ -19,14 +19,6 @@ T* Make(TForm1* form, TControl* parent, const char* name, const std::string& cap
   return c;
 }
 
-TButton* MakeButton(TForm1* form, const char* name, const std::string& caption, bool enabled,
-                    bool bold = false) {
-  TButton* b = Make<TButton>(form, form, name, caption);
-  b->SetEnabled(enabled);
-  b->SetFontBold(bold);
-  return b;
-}
-
 TMemo* MakePane(TForm1* form, const char* name, const char* accessibleName, TColor text) {
   TMemo* m = Make<TMemo>(form, form, name);
   m->SetColor(clBlack);
@@ -45,26 +37,28 @@ TTimer* MakeTimer(TForm1* form, const char* name, std::uint32_t interval, bool r
   return t;
 }
 
-// The row captions of the test panel, by the field each row holds.
-const char* RowCaptionOf(protocol::TestField field) {
-  switch (field) {
-    case protocol::TestField::Motor:
-      return "MOTOR SPEED";
-    case protocol::TestField::RIR:
-      return "L_IR";
-    case protocol::TestField::LIR:
-      return "R_IR";
-    case protocol::TestField::ENC:
-      return "ENC";
-    case protocol::TestField::Display:
-      return "DISPLAY";
-    case protocol::TestField::Counter:
-      return "COUNTER";
+const TestPanelRow& TestPanelRowOf(protocol::TestField field) {
+  for (const TestPanelRow& row : TestPanelRows()) {
+    if (row.field == field) return row;
   }
-  return "";
+  return TestPanelRows().front();
 }
 
 }  // namespace
+
+const std::vector<TestPanelRow>& TestPanelRows() {
+  using F = TForm1;
+  using protocol::TestField;
+  static const std::vector<TestPanelRow> rows = {
+      {TestField::Motor, &F::Label15, "Label15", &F::lblMOTOR, "lblMOTOR", "MOTOR SPEED"},
+      {TestField::RIR, &F::Label16, "Label16", &F::lblRIR, "lblRIR", "L_IR"},
+      {TestField::LIR, &F::Label17, "Label17", &F::lblLIR, "lblLIR", "R_IR"},
+      {TestField::ENC, &F::Label18, "Label18", &F::lblENC, "lblENC", "ENC"},
+      {TestField::Display, &F::Label19, "Label19", &F::lblDISPLAY, "lblDISPLAY", "DISPLAY"},
+      {TestField::Counter, &F::Label20, "Label20", &F::lblCOUNTER, "lblCOUNTER", "COUNTER"},
+  };
+  return rows;
+}
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner, "Form1") {
   Form1 = this;
@@ -103,9 +97,7 @@ void TForm1::CreateControls() {
   ComboBox2 = Make<TComboBox>(this, this, "ComboBox2");
   ComboBox2->SetItems({"1200", "2400", "4800", "9600", "19200", "38400"});
   ComboBox2->SetAccessibleName("Baud Rate");
-  StartBtn = MakeButton(this, "StartBtn", "Start Protocol", true);
-  EndBtn = MakeButton(this, "EndBtn", "End Protocol", false);
-  DipBtn = MakeButton(this, "DipBtn", "DIP SWITCH", false, true);
+  CreateButtons(&TForm1::StartBtn, &TForm1::DipBtn);
 
   Panel2 = Make<TPanel>(this, this, "Panel2");
   TLabel** numbers[10] = {&Label1, &Label2, &Label3, &Label5,  &Label6,
@@ -132,9 +124,7 @@ void TForm1::CreateControls() {
   EdiOutBill->SetMaxLength(4);
   EdiOutBill->SetFontScale(3);
   EdiOutBill->SetAccessibleName("Bill count");
-  OutBtn = MakeButton(this, "OutBtn", "Out Bill 1~100", false);
-  OutBtnStep = MakeButton(this, "OutBtnStep", "Out Bill One", false);
-  Exitbtn = MakeButton(this, "Exitbtn", "Exit", true);
+  CreateButtons(&TForm1::OutBtn, &TForm1::Exitbtn);
   Debug = Make<TCheckBox>(this, this, "Debug", "Debug");
   Memo3 = Make<TMemo>(this, this, "Memo3");
   Memo3->SetVisible(false);
@@ -146,24 +136,7 @@ void TForm1::CreateControls() {
   Panel3->Bevel = true;
 
   // Middle column.
-  CalibBtn = MakeButton(this, "CalibBtn", "Calibration IR", false, true);
-  ClearCtBtn = MakeButton(this, "ClearCtBtn", "Clear Count", false);
-  ClearBKBtn = MakeButton(this, "ClearBKBtn", "Clear Error", false);
-  ClearBKCtBtn = MakeButton(this, "ClearBKCtBtn", "Clear Count and Error", false);
-  DisableBtn = MakeButton(this, "DisableBtn", "Key Disable", false, true);
-  DisableBtn->SetFontColor(clBlue);
-  EnableBtn = MakeButton(this, "EnableBtn", "Key Enable", false, true);
-  EnableBtn->SetFontColor(clBlue);
-  StatusBtn = MakeButton(this, "StatusBtn", "Status", false);
-  ErrBtn = MakeButton(this, "ErrBtn", "Error Record", false, true);
-  CrErrBtn = MakeButton(this, "CrErrBtn", "Clear Err Record", false, true);
-  BillCountBtn = MakeButton(this, "BillCountBtn", "Total Count", false);
-  PowerOutBtn = MakeButton(this, "PowerOutBtn", "Powerful Out Bill", false);
-  PwEnable = MakeButton(this, "PwEnable", "Password  Enable", false);
-  PwDisable = MakeButton(this, "PwDisable", "Password  Disable", false);
-  TestBtn = MakeButton(this, "TestBtn", "All Bill Record", false, true);
-  PwBtn = MakeButton(this, "PwBtn", "Get Password", false, true);
-  Button2 = MakeButton(this, "Button2", "2 seconds Status - Start", true);
+  CreateButtons(&TForm1::CalibBtn, &TForm1::Button2);
 
   // Panes.
   Memo1 = MakePane(this, "Memo1", "Results", clLime);
@@ -171,27 +144,16 @@ void TForm1::CreateControls() {
   Memo4 = MakePane(this, "Memo4", "All traffic", clWhite);
 
   // Right column.
-  BtnTest = MakeButton(this, "BtnTest", "AUTO TEST", false);
+  CreateButtons(&TForm1::BtnTest, &TForm1::BtnTest);
   Panel4 = Make<TPanel>(this, this, "Panel4");
-  Label15 = Make<TLabel>(this, Panel4, "Label15", "MOTOR SPEED");
-  lblMOTOR = Make<TLabel>(this, Panel4, "lblMOTOR");
-  Label16 = Make<TLabel>(this, Panel4, "Label16", "L_IR");
-  lblRIR = Make<TLabel>(this, Panel4, "lblRIR");
-  Label17 = Make<TLabel>(this, Panel4, "Label17", "R_IR");
-  lblLIR = Make<TLabel>(this, Panel4, "lblLIR");
-  Label18 = Make<TLabel>(this, Panel4, "Label18", "ENC");
-  lblENC = Make<TLabel>(this, Panel4, "lblENC");
-  Label19 = Make<TLabel>(this, Panel4, "Label19", "DISPLAY");
-  lblDISPLAY = Make<TLabel>(this, Panel4, "lblDISPLAY");
-  Label20 = Make<TLabel>(this, Panel4, "Label20", "COUNTER");
-  lblCOUNTER = Make<TLabel>(this, Panel4, "lblCOUNTER");
-  for (auto field :
-       {protocol::TestField::Motor, protocol::TestField::LIR, protocol::TestField::RIR,
-        protocol::TestField::ENC, protocol::TestField::Display, protocol::TestField::Counter}) {
-    TestValueField(field)->SetColor(clCream);
-    TestValueField(field)->SetAccessibleName(RowCaptionOf(field));
+  for (const TestPanelRow& row : TestPanelRows()) {
+    this->*(row.captionLabel) = Make<TLabel>(this, Panel4, row.captionName, row.caption);
+    TLabel* value = Make<TLabel>(this, Panel4, row.valueName);
+    value->SetColor(clCream);
+    value->SetAccessibleName(row.caption);
+    this->*(row.valueLabel) = value;
   }
-  Button1 = MakeButton(this, "Button1", "DIP SWITCH", false);
+  CreateButtons(&TForm1::Button1, &TForm1::Button1);
   Edit1 = Make<TEdit>(this, this, "Edit1", "0");
   Edit1->SetAccessibleName("Pause in milliseconds");
   Label25 = Make<TLabel>(this, this, "Label25", "ms");
@@ -206,45 +168,7 @@ void TForm1::BindHandlers() {
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnDestroy = [this](TObject* s) { FormDestroy(s); };
 
-  auto click = [this](TButton* b, void (TForm1::*handler)(TObject*)) {
-    b->OnClick = [this, handler](TObject* s) { (this->*handler)(s); };
-  };
-  click(StartBtn, &TForm1::StartBtnClick);
-  click(EndBtn, &TForm1::EndBtnClick);
-  click(DipBtn, &TForm1::DipBtnClick);
-  click(OutBtn, &TForm1::OutBtnClick);
-  click(OutBtnStep, &TForm1::OutBtnStepClick);
-  click(Exitbtn, &TForm1::ExitbtnClick);
-  click(CalibBtn, &TForm1::CalibBtnClick);
-  click(ClearCtBtn, &TForm1::ClearCtBtnClick);
-  click(ClearBKBtn, &TForm1::ClearBKBtnClick);
-  click(ClearBKCtBtn, &TForm1::ClearBKCtBtnClick);
-  click(DisableBtn, &TForm1::DisableBtnClick);
-  click(EnableBtn, &TForm1::EnableBtnClick);
-  click(StatusBtn, &TForm1::StatusBtnClick);
-  click(ErrBtn, &TForm1::ErrBtnClick);
-  click(CrErrBtn, &TForm1::CrErrBtnClick);
-  click(BillCountBtn, &TForm1::BillCountBtnClick);
-  click(PowerOutBtn, &TForm1::PowerOutBtnClick);
-  click(PwEnable, &TForm1::PwEnableClick);
-  click(PwDisable, &TForm1::PwDisableClick);
-  click(TestBtn, &TForm1::TestBtnClick);
-  click(PwBtn, &TForm1::PwBtnClick);
-  click(Button2, &TForm1::Button2Click);
-  click(BtnTest, &TForm1::BtnTestClick);
-  click(Button1, &TForm1::Button1Click);
-
-  // The space-bar guard is bound to these 18 buttons; "Out Bill One",
-  // "Powerful Out Bill", the password buttons and the two poll toggles are
-  // not among them.
-  keyDownBound_ = {StartBtn,   EndBtn,     DipBtn,       OutBtn,     Exitbtn,   CalibBtn,
-                   ClearCtBtn, ClearBKBtn, ClearBKCtBtn, DisableBtn, EnableBtn, StatusBtn,
-                   ErrBtn,     CrErrBtn,   BillCountBtn, TestBtn,    PwBtn,     BtnTest};
-  for (TButton* b : keyDownBound_) {
-    b->OnKeyDown = [this](TObject* s, std::uint16_t& key, TShiftState shift) {
-      ClearBKBtnKeyDown(s, key, shift);
-    };
-  }
+  BindButtons();
 
   for (TEdit* e : {EdiOutBill, Edi10th, Edi1th}) {
     e->OnKeyPress = [this](TObject* s, char& key) { EdiOutBillKeyPress(s, key); };
@@ -262,21 +186,7 @@ void TForm1::BindHandlers() {
 }
 
 TLabel* TForm1::TestValueField(protocol::TestField field) const {
-  switch (field) {
-    case protocol::TestField::Motor:
-      return lblMOTOR;
-    case protocol::TestField::LIR:
-      return lblLIR;
-    case protocol::TestField::RIR:
-      return lblRIR;
-    case protocol::TestField::ENC:
-      return lblENC;
-    case protocol::TestField::Display:
-      return lblDISPLAY;
-    case protocol::TestField::Counter:
-      return lblCOUNTER;
-  }
-  return lblMOTOR;
+  return this->*(TestPanelRowOf(field).valueLabel);
 }
 
 void TForm1::SetLamp(int number, TColor colour) {
@@ -294,7 +204,7 @@ void TForm1::SetLamp(int number, TColor colour) {
 void TForm1::SetTestValue(protocol::TestField field, const std::string& text) {
   TLabel* label = TestValueField(field);
   label->SetCaption(text);
-  const std::string row = RowCaptionOf(field);
+  const std::string row = TestPanelRowOf(field).caption;
   label->SetAccessibleName(text.empty() ? row : row + ": " + text);
 }
 
@@ -352,19 +262,6 @@ void TForm1::SetStartedState() {
 
 void TForm1::SetEndedState() {
   SetProtocolControls(false);
-}
-
-void TForm1::SetProtocolControls(bool started) {
-  StartBtn->SetEnabled(!started);
-  EndBtn->SetEnabled(started);
-  ComboBox1->SetEnabled(!started);
-  ComboBox2->SetEnabled(!started);
-  for (TButton* b :
-       {ClearCtBtn, ClearBKBtn,   ClearBKCtBtn, DisableBtn,  EnableBtn, StatusBtn, ErrBtn,
-        CrErrBtn,   BillCountBtn, OutBtn,       OutBtnStep,  TestBtn,   CalibBtn,  PwBtn,
-        DipBtn,     BtnTest,      Button1,      PowerOutBtn, PwEnable,  PwDisable}) {
-    b->SetEnabled(started);
-  }
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "protocol/command_table.h"
 #include "protocol/frame.h"
@@ -109,8 +110,6 @@ class TForm1 : public toolkit::TForm {
   TLabel* Lamp(int number) const { return lamps_.at(static_cast<std::size_t>(number - 1)); }
   // The value field of an auto-test result.
   TLabel* TestValueField(protocol::TestField field) const;
-  // The buttons bound to the key-down handler.
-  const std::vector<TButton*>& KeyDownBoundButtons() const { return keyDownBound_; }
 
   // --- the window (unit1.cpp) ---
   void FormCreate(TObject* Sender);
@@ -126,7 +125,8 @@ class TForm1 : public toolkit::TForm {
   // The guard at the head of every guarded handler: true (and the latch
   // cleared) when the click is to be swallowed.
   bool ConsumeSpaceKeyLatch();
-  // The control tables of the started and ended protocol.
+  // The control states of the started and ended protocol (the button table's
+  // EnabledWhen, and the two lists).
   void SetStartedState();
   void SetEndedState();
 
@@ -189,12 +189,15 @@ class TForm1 : public toolkit::TForm {
 
  private:
   void CreateControls();
+  // Makes the buttons of the button table from `first` to `last`, in the
+  // table's order (unit1_buttons.cpp).
+  void CreateButtons(TButton* TForm1::*first, TButton* TForm1::*last);
+  void BindButtons();
   void SetProtocolControls(bool started);
   void BindHandlers();
   void WriteFrameBytes(const protocol::CommandFrame& frame);
 
   std::array<TLabel*, 10> lamps_{};
-  std::vector<TButton*> keyDownBound_;
   // Frames asked for while another frame is on the line wait here, so that
   // two frames never mix byte by byte.
   std::deque<protocol::CommandFrame> framesWaiting_;
@@ -205,6 +208,43 @@ class TForm1 : public toolkit::TForm {
 
 // The main window of this process.
 extern TForm1* Form1;
+
+// How a button looks: the design's bold captions and the blue key buttons.
+enum class ButtonLook { Plain, Bold, BoldBlue };
+// When a button can be clicked: always, or in the started or the ended state
+// of the protocol only.
+enum class EnabledWhen { Always, Started, Ended };
+
+// One row per button of the window, in the order the window makes them (the
+// order of keyboard focus): the control, its name and caption, its look,
+// the click handler, whether a space-bar key-down on it sets SpaceKeyLatch
+// (the space-bar guard), and when it is enabled. The handler of a command
+// button names its command; the command table holds the command's field and
+// PendingCommand value.
+struct ButtonRow {
+  TButton* TForm1::*button;
+  const char* name;
+  const char* caption;
+  ButtonLook look;
+  void (TForm1::*click)(TObject*);
+  bool spaceGuard;
+  EnabledWhen enabled;
+};
+const std::vector<ButtonRow>& ButtonTable();
+
+// The six rows of the auto-test panel, top to bottom: the field a self-test
+// step fills, the caption label and the value label, and the caption. The
+// design crosses the infrared rows: the row captioned "L_IR" holds lblRIR,
+// which step '2' fills, and the row "R_IR" holds lblLIR, filled by step '1'.
+struct TestPanelRow {
+  protocol::TestField field;
+  TLabel* TForm1::*captionLabel;
+  const char* captionName;
+  TLabel* TForm1::*valueLabel;
+  const char* valueName;
+  const char* caption;
+};
+const std::vector<TestPanelRow>& TestPanelRows();
 
 // Exact pixel positions of the controls.
 void LayOut(TForm1& form);

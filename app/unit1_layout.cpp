@@ -124,15 +124,14 @@ void LayOutRightColumn(TForm1& f) {
   // Six rows: the caption, then its cream value field.
   constexpr int kRowHeight = 30;
   Place(f.Panel4, kRightX, 48, kRightWidth, 6 * kRowHeight + 8);
-  toolkit::TLabel* captions[6] = {f.Label15, f.Label16, f.Label17, f.Label18, f.Label19, f.Label20};
-  toolkit::TLabel* values[6] = {f.lblMOTOR, f.lblRIR,     f.lblLIR,
-                                f.lblENC,   f.lblDISPLAY, f.lblCOUNTER};
   const int valueWidth = 60;
-  for (int i = 0; i < 6; ++i) {
-    const int top = 4 + i * kRowHeight;
-    Place(captions[i], 6, top + 4, kRightWidth - valueWidth - 16, kLabelHeight + 4);
-    Place(values[i], kRightWidth - valueWidth - 6, top + 2, valueWidth, kEditHeight);
-    values[i]->Alignment = toolkit::taCenter;
+  int top = 4;
+  for (const TestPanelRow& row : TestPanelRows()) {
+    Place(f.*(row.captionLabel), 6, top + 4, kRightWidth - valueWidth - 16, kLabelHeight + 4);
+    toolkit::TLabel* value = f.*(row.valueLabel);
+    Place(value, kRightWidth - valueWidth - 6, top + 2, valueWidth, kEditHeight);
+    value->Alignment = toolkit::taCenter;
+    top += kRowHeight;
   }
 
   Place(f.Button1, kRightX, 48 + 6 * kRowHeight + 16, kRightWidth, 32);

@@ -9,7 +9,7 @@
 // Input layout:
 //   byte 0, 1  the ID edits (Edi10th, Edi1th): '0' + b % 10 below 0xF0,
 //              the byte itself up to 0xFE, an empty edit for 0xFF
-//   byte 2     PendingCommand = b % 11
+//   byte 2     PendingCommand = b % 11 (every protocol::pending value)
 //   byte 3     bit 0: Debug checked; bit 1: the record file cannot be
 //              written; bits 2-4: BillsRemaining
 //   byte 4     the text of EdiOutBill, from a small table
@@ -140,7 +140,7 @@ class Console {
 
     form_->Edi10th->SetText(IdText(data[0]));
     form_->Edi1th->SetText(IdText(data[1]));
-    app::PendingCommand = data[2] % 11;
+    app::PendingCommand = data[2] % (protocol::pending::OutBillOne + 1);
     form_->Debug->SetChecked((data[3] & 1) != 0);
     app::BillsRemaining = (data[3] >> 2) & 7;
     billCount_ = kBillCounts[data[4] % std::size(kBillCounts)];

@@ -2,11 +2,23 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
 AppendTextFile::~AppendTextFile() {
   Close();
+}
+
+AppendTextFile::AppendTextFile(AppendTextFile&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)) {}
+
+AppendTextFile& AppendTextFile::operator=(AppendTextFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    file_ = std::exchange(other.file_, nullptr);
+  }
+  return *this;
 }
 
 bool AppendTextFile::Open(const std::string& path, std::string* reason) {

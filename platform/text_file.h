@@ -14,6 +14,9 @@ class AppendTextFile {
   ~AppendTextFile();
   AppendTextFile(const AppendTextFile&) = delete;
   AppendTextFile& operator=(const AppendTextFile&) = delete;
+  // Takes the other's file; an assignment first closes the file it held.
+  AppendTextFile(AppendTextFile&& other) noexcept;
+  AppendTextFile& operator=(AppendTextFile&& other) noexcept;
 
   // Opens (creating if needed) the file at a path of this system. On failure
   // returns false and leaves the system's reason in *reason.

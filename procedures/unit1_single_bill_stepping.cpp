@@ -11,10 +11,6 @@
 
 namespace app {
 
-namespace {
-constexpr std::uint32_t SteppingCommand = 10;
-}
-
 void TForm1::OutBtnStepClick(TObject*) {
   if (ConsumeSpaceKeyLatch()) return;
   const std::string text = EdiOutBill->Text();
@@ -23,7 +19,7 @@ void TForm1::OutBtnStepClick(TObject*) {
   if (count <= 0) return;
   BillsRemaining = count;
   SendFrame(protocol::BuildCommandFrame(protocol::Command::OutBillOne, IdTens(), IdUnits()));
-  PendingCommand = SteppingCommand;
+  PendingCommand = protocol::SpecOf(protocol::Command::OutBillOne).pendingValue;
   Timer2->SetEnabled(true);
 }
 
@@ -42,7 +38,7 @@ void TForm1::SteppingBranch(std::int32_t dispensed) {
   Memo1->Append(std::to_string(BillsRemaining));
   Timer2->SetEnabled(true);
   SendFrame(protocol::BuildCommandFrame(protocol::Command::OutBillOne, IdTens(), IdUnits()));
-  PendingCommand = SteppingCommand;
+  PendingCommand = protocol::SpecOf(protocol::Command::OutBillOne).pendingValue;
 }
 
 void TForm1::Timer2Timer(TObject*) {

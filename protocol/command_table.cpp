@@ -12,29 +12,33 @@ const std::vector<CommandSpec>& CommandTable() {
   constexpr auto U = PendingWrite::Unchanged;
   constexpr auto A = PendingWrite::AfterSending;
   constexpr auto B = PendingWrite::BeforeLatchTest;
+  namespace p = pending;
+  // The reply each command brings: 's' for Status; ACK, then 'b' (bills
+  // dispensed) or 'E' (device error) for the Out Bills; ACK for the commands
+  // that set PendingCommand; 'c', 'y' and 'z', 'r', 'p', 'd', 'x' and '0' for
+  // the questions; nothing for Powerful Out Bill.
   static const std::vector<CommandSpec> table = {
-      {Status, "S0000", "StatusBtnClick", "Status", E, U, 0, "reply 's'"},
-      {OutBill, "B0000", "OutBtnClick", "Out Bill 1~100", E, A, 0,
-       "ACK, then reply 'b' (bills dispensed) or reply 'E' (device error)"},
-      {OutBillOne, "B0001", "OutBtnStepClick", "Out Bill One", E, A, 10, "ACK, then reply 'b'"},
-      {PowerOut, "60000", "PowerOutBtnClick", "Powerful Out Bill", E, U, 0, ""},
-      {TotalCount, "C0000", "BillCountBtnClick", "Total Count", E, U, 0, "reply 'c'"},
-      {AllBillRecord, "T0000", "TestBtnClick", "All Bill Record", E, U, 0, ""},
-      {ClearCount, "I0001", "ClearCtBtnClick", "Clear Count", E, A, 1, "ACK"},
-      {ClearError, "I0002", "ClearBKBtnClick", "Clear Error", E, A, 2, "ACK"},
-      {ClearCountAndError, "I0003", "ClearBKCtBtnClick", "Clear Count and Error", E, A, 3, "ACK"},
-      {KeyDisable, "K1010", "DisableBtnClick", "Key Disable", E, A, 4, "ACK"},
-      {KeyEnable, "K0000", "EnableBtnClick", "Key Enable", E, A, 5, "ACK"},
-      {ErrorRecord, "R0000", "ErrBtnClick", "Error Record", E, U, 0, "reply 'r'"},
-      {ClearErrorRecord, "U0000", "CrErrBtnClick", "Clear Err Record", E, A, 6, "ACK"},
-      {Calibration, "A0000", "CalibBtnClick", "Calibration IR", E, A, 7, "ACK"},
-      {GetPassword, "P0000", "PwBtnClick", "Get Password", E, U, 0, "reply 'p'"},
-      {PasswordEnable, "71000", "PwEnableClick", "Password  Enable", E, B, 8, "ACK"},
-      {PasswordDisable, "70000", "PwDisableClick", "Password  Disable", E, B, 9, "ACK"},
-      {DipSwitch, "D0000", "DipBtnClick", "DIP SWITCH", E, U, 0, "reply 'd'"},
+      {Status, "S0000", E, U, 0},
+      {OutBill, "B0000", E, A, p::OutBill},
+      {OutBillOne, "B0001", E, A, p::OutBillOne},
+      {PowerOut, "60000", E, U, 0},
+      {TotalCount, "C0000", E, U, 0},
+      {AllBillRecord, "T0000", E, U, 0},
+      {ClearCount, "I0001", E, A, p::ClearCount},
+      {ClearError, "I0002", E, A, p::ClearError},
+      {ClearCountAndError, "I0003", E, A, p::ClearCountAndError},
+      {KeyDisable, "K1010", E, A, p::KeyDisable},
+      {KeyEnable, "K0000", E, A, p::KeyEnable},
+      {ErrorRecord, "R0000", E, U, 0},
+      {ClearErrorRecord, "U0000", E, A, p::ClearErrorRecord},
+      {Calibration, "A0000", E, A, p::Calibration},
+      {GetPassword, "P0000", E, U, 0},
+      {PasswordEnable, "71000", E, B, p::PasswordEnable},
+      {PasswordDisable, "70000", E, B, p::PasswordDisable},
+      {DipSwitch, "D0000", E, U, 0},
       // Also sent by every Timer1Timer tick while the live poll runs.
-      {LivePoll, "X0000", "Button1Click", "DIP SWITCH", IdSource::Fixed00, U, 0, "reply 'x'"},
-      {AutoTest, "00000", "BtnTestClick", "AUTO TEST", E, U, 0, "reply '0'"},
+      {LivePoll, "X0000", IdSource::Fixed00, U, 0},
+      {AutoTest, "00000", E, U, 0},
   };
   return table;
 }

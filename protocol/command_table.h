@@ -1,6 +1,7 @@
-// Every command the console sends: its constant field, the handler that
-// sends it, how its ID bytes are filled and what it does to PendingCommand;
-// and the builders for the frames whose bytes are filled at send time.
+// Every command the console sends: its constant field, how its ID bytes are
+// filled and what it does to PendingCommand; and the builders for the frames
+// whose bytes are filled at send time. The window's button table
+// (app/unit1_buttons.cpp) says which button sends which command.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "protocol/frame.h"
+#include "protocol/pending_command.h"
 
 namespace protocol {
 
@@ -47,12 +49,9 @@ enum class PendingWrite { Unchanged, AfterSending, BeforeLatchTest };
 struct CommandSpec {
   Command command;
   std::string_view field;  // five characters; OutBill's count digits are "000" here
-  std::string_view sentBy;
-  std::string_view caption;
   IdSource id;
   PendingWrite pendingWrite;
-  std::uint32_t pendingValue;  // 0 where pendingWrite is Unchanged
-  std::string_view resultShownBy;
+  std::uint32_t pendingValue;  // a protocol::pending value; 0 where pendingWrite is Unchanged
 };
 
 // One row per command, in the order of the Command enumeration.

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "protocol/pending_command.h"
+
 namespace protocol {
 
 void ReplyAssembler::Start() {
@@ -57,7 +59,8 @@ void ReplyAssembler::Reset() {
 }
 
 std::string AckText(std::uint32_t pendingCommand) {
-  static constexpr std::array<std::string_view, 11> texts = {
+  // By the value of PendingCommand, pending::OutBill to pending::OutBillOne.
+  static constexpr std::array<std::string_view, pending::OutBillOne + 1> texts = {
       "Out Bill ...OK",
       ">> Clear Account ...OK",
       ">> Clear Error message...OK",

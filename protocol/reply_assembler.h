@@ -45,7 +45,8 @@ class ReplyAssembler {
   bool frameInProgress_ = false;
 };
 
-// The text shown for an ACK, chosen by PendingCommand; "" outside 0 to 10.
+// The text shown for an ACK, chosen by PendingCommand (pending_command.h); ""
+// for a value no command sets.
 std::string AckText(std::uint32_t pendingCommand);
 
 inline constexpr std::string_view FailureText = "Protocol failure...";

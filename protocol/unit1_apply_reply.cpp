@@ -2,6 +2,7 @@
 // caption, follow-up frames and the bills rule.
 #include "app/globals.h"
 #include "app/unit1.h"
+#include "protocol/pending_command.h"
 #include "protocol/reply_decoder.h"
 #include "protocol/text_numbers.h"
 #include "toolkit/event_loop.h"
@@ -45,7 +46,7 @@ void TForm1::ApplyReply(const protocol::CommandFrame& rx, std::uint8_t id10, std
 }
 
 void TForm1::BillsRule(std::int32_t dispensed) {
-  if (PendingCommand == 10) {
+  if (PendingCommand == protocol::pending::OutBillOne) {
     SteppingBranch(dispensed);
     return;
   }

@@ -145,8 +145,11 @@ TEST_F(WindowTest, DigitFilterPassesDigitsAndBackspaceOnly) {
 }
 
 TEST_F(WindowTest, SpaceKeyLatchIsSetByEveryBoundButtonOnly) {
-  EXPECT_EQ(form->KeyDownBoundButtons().size(), 18u);
-  for (toolkit::TButton* b : form->KeyDownBoundButtons()) {
+  for (toolkit::TButton* b :
+       {form->StartBtn, form->EndBtn, form->DipBtn, form->OutBtn, form->Exitbtn, form->CalibBtn,
+        form->ClearCtBtn, form->ClearBKBtn, form->ClearBKCtBtn, form->DisableBtn, form->EnableBtn,
+        form->StatusBtn, form->ErrBtn, form->CrErrBtn, form->BillCountBtn, form->TestBtn,
+        form->PwBtn, form->BtnTest}) {
     b->SetEnabled(true);
     app::SpaceKeyLatch = false;
     b->KeyDown(toolkit::VK_SPACE, toolkit::ssShift | toolkit::ssCtrl);

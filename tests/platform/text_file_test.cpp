@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 #include "tests/support/temp_dir.h"
 
@@ -26,6 +27,31 @@ TEST(AppendTextFile, KeepsContentAndStoresLineFeedsAsCrLf) {
   ASSERT_TRUE(AppendTextFile::AppendLine(path, "line"));
   ASSERT_TRUE(AppendTextFile::AppendLine(path, "next"));
   EXPECT_EQ(ReadFile(path), std::string("old\r\na\r\nb\0c\r\nline\r\nnext\r\n", 25));
+}
+
+TEST(AppendTextFile, MovingHandsTheFileOverAndAssigningClosesTheOldOne) {
+  const testing_support::TempDir dir;
+  const std::string first = dir.File("first.txt");
+  const std::string second = dir.File("second.txt");
+  AppendTextFile file;
+  ASSERT_TRUE(file.Open(first));
+  ASSERT_TRUE(file.Write("kept\n"));
+
+  AppendTextFile taken(std::move(file));
+  // The moved-from file is closed and refuses writes.
+  EXPECT_FALSE(file.IsOpen());  // NOLINT(bugprone-use-after-move)
+  EXPECT_TRUE(taken.IsOpen());
+  EXPECT_FALSE(file.Write("lost\n"));
+
+  AppendTextFile other;
+  ASSERT_TRUE(other.Open(second));
+  ASSERT_TRUE(other.Write("two\n"));
+  taken = std::move(other);  // the first file is closed, so its line is on disk
+  EXPECT_EQ(ReadFile(first), "kept\r\n");
+  ASSERT_TRUE(taken.Write("more\n"));
+  taken = AppendTextFile{};
+  EXPECT_FALSE(taken.IsOpen());
+  EXPECT_EQ(ReadFile(second), "two\r\nmore\r\n");
 }
 
 TEST(AppendTextFile, OpenFailureGivesTheReason) {

@@ -15,62 +15,50 @@ using testing::Hex;
 
 struct Row {
   Command command;
-  std::string_view field;
-  std::string_view sentBy;
-  std::string_view caption;
+  std::string_view frameToId17;  // the whole frame for ID "17", checksum and all
   IdSource id;
   PendingWrite pendingWrite;
   std::uint32_t pendingValue;
 };
 
-TEST(CommandTable, EveryCommandItsFieldSenderAndPendingCommand) {
+TEST(CommandTable, EveryCommandItsFrameAndPendingCommand) {
   constexpr auto E = IdSource::Edits;
+  constexpr auto F = IdSource::Fixed00;
   constexpr auto U = PendingWrite::Unchanged;
   constexpr auto A = PendingWrite::AfterSending;
   constexpr auto B = PendingWrite::BeforeLatchTest;
   const Row expected[] = {
-      {Command::Status, "S0000", "StatusBtnClick", "Status", E, U, 0},
-      {Command::OutBill, "B0000", "OutBtnClick", "Out Bill 1~100", E, A, 0},
-      {Command::OutBillOne, "B0001", "OutBtnStepClick", "Out Bill One", E, A, 10},
-      {Command::PowerOut, "60000", "PowerOutBtnClick", "Powerful Out Bill", E, U, 0},
-      {Command::TotalCount, "C0000", "BillCountBtnClick", "Total Count", E, U, 0},
-      {Command::AllBillRecord, "T0000", "TestBtnClick", "All Bill Record", E, U, 0},
-      {Command::ClearCount, "I0001", "ClearCtBtnClick", "Clear Count", E, A, 1},
-      {Command::ClearError, "I0002", "ClearBKBtnClick", "Clear Error", E, A, 2},
-      {Command::ClearCountAndError, "I0003", "ClearBKCtBtnClick", "Clear Count and Error", E, A, 3},
-      {Command::KeyDisable, "K1010", "DisableBtnClick", "Key Disable", E, A, 4},
-      {Command::KeyEnable, "K0000", "EnableBtnClick", "Key Enable", E, A, 5},
-      {Command::ErrorRecord, "R0000", "ErrBtnClick", "Error Record", E, U, 0},
-      {Command::ClearErrorRecord, "U0000", "CrErrBtnClick", "Clear Err Record", E, A, 6},
-      {Command::Calibration, "A0000", "CalibBtnClick", "Calibration IR", E, A, 7},
-      {Command::GetPassword, "P0000", "PwBtnClick", "Get Password", E, U, 0},
-      {Command::PasswordEnable, "71000", "PwEnableClick", "Password  Enable", E, B, 8},
-      {Command::PasswordDisable, "70000", "PwDisableClick", "Password  Disable", E, B, 9},
-      {Command::DipSwitch, "D0000", "DipBtnClick", "DIP SWITCH", E, U, 0},
-      {Command::LivePoll, "X0000", "Button1Click", "DIP SWITCH", IdSource::Fixed00, U, 0},
-      {Command::AutoTest, "00000", "BtnTestClick", "AUTO TEST", E, U, 0},
+      {Command::Status, "02 31 37 53 30 30 30 30 7D 03", E, U, 0},
+      {Command::OutBill, "02 31 37 42 30 30 30 30 6C 03", E, A, 0},
+      {Command::OutBillOne, "02 31 37 42 30 30 30 31 6D 03", E, A, 10},
+      {Command::PowerOut, "02 31 37 36 30 30 30 30 60 03", E, U, 0},
+      {Command::TotalCount, "02 31 37 43 30 30 30 30 6D 03", E, U, 0},
+      {Command::AllBillRecord, "02 31 37 54 30 30 30 30 7E 03", E, U, 0},
+      {Command::ClearCount, "02 31 37 49 30 30 30 31 74 03", E, A, 1},
+      {Command::ClearError, "02 31 37 49 30 30 30 32 75 03", E, A, 2},
+      {Command::ClearCountAndError, "02 31 37 49 30 30 30 33 76 03", E, A, 3},
+      {Command::KeyDisable, "02 31 37 4B 31 30 31 30 77 03", E, A, 4},
+      {Command::KeyEnable, "02 31 37 4B 30 30 30 30 75 03", E, A, 5},
+      {Command::ErrorRecord, "02 31 37 52 30 30 30 30 7C 03", E, U, 0},
+      {Command::ClearErrorRecord, "02 31 37 55 30 30 30 30 7F 03", E, A, 6},
+      {Command::Calibration, "02 31 37 41 30 30 30 30 6B 03", E, A, 7},
+      {Command::GetPassword, "02 31 37 50 30 30 30 30 7A 03", E, U, 0},
+      {Command::PasswordEnable, "02 31 37 37 31 30 30 30 62 03", E, B, 8},
+      {Command::PasswordDisable, "02 31 37 37 30 30 30 30 61 03", E, B, 9},
+      {Command::DipSwitch, "02 31 37 44 30 30 30 30 6E 03", E, U, 0},
+      // The live poll goes to ID "00" whatever the edits hold.
+      {Command::LivePoll, "02 30 30 58 30 30 30 30 7A 03", F, U, 0},
+      {Command::AutoTest, "02 31 37 30 30 30 30 30 5A 03", E, U, 0},
   };
   ASSERT_EQ(CommandTable().size(), std::size(expected));
   for (const Row& row : expected) {
     const CommandSpec& spec = SpecOf(row.command);
-    SCOPED_TRACE(std::string(row.sentBy));
+    SCOPED_TRACE(std::string(row.frameToId17));
     EXPECT_EQ(spec.command, row.command);
-    EXPECT_EQ(spec.field, row.field);
-    EXPECT_EQ(spec.sentBy, row.sentBy);
-    EXPECT_EQ(spec.caption, row.caption);
     EXPECT_EQ(spec.id, row.id);
     EXPECT_EQ(spec.pendingWrite, row.pendingWrite);
     EXPECT_EQ(spec.pendingValue, row.pendingValue);
-
-    // Every frame carries the field, the ID the row names, its checksum and ETX.
-    const CommandFrame f = BuildCommandFrame(row.command, '1', '7');
-    const bool fixed = row.id == IdSource::Fixed00;
-    EXPECT_EQ(f[0], STX);
-    EXPECT_EQ(f[1], fixed ? '0' : '1');
-    EXPECT_EQ(f[2], fixed ? '0' : '7');
-    EXPECT_EQ(std::string(f.begin() + 3, f.begin() + 8), row.field);
-    EXPECT_EQ(f[8], FrameChecksum(f));
-    EXPECT_EQ(f[9], ETX);
+    EXPECT_EQ(Hex(BuildCommandFrame(row.command, '1', '7')), row.frameToId17);
   }
 }
 
