@@ -68,6 +68,29 @@ TEST_F(CommandButtonsTest, EveryButtonSendsItsFrameAndSetsPendingCommand) {
   }
 }
 
+TEST_F(CommandButtonsTest, ALatchedSpaceSwallowsOneClickOfEveryGuardedButton) {
+  for (const ButtonCase& c : kCases) {
+    toolkit::TButton* button = form.get()->*c.button;
+    SCOPED_TRACE(button->Caption());
+    app::PendingCommand = kUntouched;
+    app::SpaceKeyLatch = true;
+    button->Click();
+    EXPECT_FALSE(app::SpaceKeyLatch);
+    EXPECT_TRUE(TakeWritten().empty());
+    // The password switches write PendingCommand before the guard.
+    const bool setsPendingFirst = button == form->PwEnable || button == form->PwDisable;
+    EXPECT_EQ(app::PendingCommand, setsPendingFirst ? c.pendingAfter : kUntouched);
+    if (button == form->Button1) {
+      EXPECT_EQ(button->Caption(), "DIP SWITCH");  // not "Stop"
+    }
+
+    // The next click goes through.
+    button->Click();
+    EXPECT_EQ(TakeWritten(), std::vector<std::string>{c.frame});
+    if (button == form->Button1) button->Click();  // stop the live poll again
+  }
+}
+
 TEST_F(CommandButtonsTest, FramesFollowTheIdFieldsAsTheyAreNow) {
   form->Edi1th->SetText("7");
   form->StatusBtn->Click();

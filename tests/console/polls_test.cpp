@@ -54,9 +54,16 @@ TEST_F(PollsTest, AnAnsweredPollAlternatesRecordLinesAndClearsThePanesEveryEleve
     loop.RunFor(2000);
     if (form->Memo4->LineCount() < lastCount) ++clears;
     lastCount = form->Memo4->LineCount();
+    if (tick % 11 == 10) {
+      // Ten answered ticks fill the panes before the clearing one.
+      EXPECT_GE(form->Memo1->LineCount(), 10u) << tick;
+      EXPECT_GE(form->Memo2->LineCount(), 10u) << tick;
+    }
     if (tick % 11 == 0) {
       EXPECT_TRUE(form->Memo4->Lines().empty()) << tick;
-      EXPECT_TRUE(form->Memo1->Lines().size() <= 1) << tick;  // the reply may have come
+      // The reply to this tick's Status may have come already.
+      EXPECT_LE(form->Memo1->LineCount(), 1u) << tick;
+      EXPECT_LE(form->Memo2->LineCount(), 1u) << tick;
     }
   }
   EXPECT_EQ(app::StatusTickCount, 0u);

@@ -90,6 +90,30 @@ TEST_F(ProtocolStartEndTest, EndResetsPartOfTheWindowAndLeavesTheRest) {
   EXPECT_EQ(form->Caption(), "");
 }
 
+TEST_F(ProtocolStartEndTest, EndLeavesTheTimersThePendingCommandAndTheBillsAlone) {
+  Start();  // the device never answers
+  form->EdiOutBill->SetText("5");
+  form->OutBtnStep->Click();  // arms the stepping timeout
+  form->Button2->Click();     // the status poll
+  loop.RunFor(2100);          // its first tick arms the watchdog
+  const toolkit::TTimer* timers[] = {form->Timer1, form->Timer2, form->Timer3, form->Timer4};
+  std::vector<std::uint64_t> due;
+  for (const toolkit::TTimer* t : timers) {
+    ASSERT_TRUE(loop.TimerRunning(*t)) << t->Name;
+    due.push_back(loop.TimerDue(*t));
+  }
+  ASSERT_EQ(app::PendingCommand, 10u);
+  ASSERT_EQ(app::BillsRemaining, 5);
+
+  form->EndBtn->Click();
+  for (std::size_t i = 0; i < std::size(timers); ++i) {
+    EXPECT_TRUE(loop.TimerRunning(*timers[i])) << timers[i]->Name;
+    EXPECT_EQ(loop.TimerDue(*timers[i]), due[i]) << timers[i]->Name;  // countdown untouched
+  }
+  EXPECT_EQ(app::PendingCommand, 10u);
+  EXPECT_EQ(app::BillsRemaining, 5);
+}
+
 TEST_F(ProtocolStartEndTest, SpaceBarOnStartOrEndDoesNothing) {
   form->StartBtn->KeyDown(toolkit::VK_SPACE);
   form->StartBtn->Click();

@@ -11,8 +11,35 @@ using SendFrameTest = ConsoleTest;
 const char* const kStatusTx = "Tx : 02 30 30 53 30 30 30 30 75 03 ";
 const char* const kLivePollTx = "Tx : 02 30 30 58 30 30 30 30 7A 03 ";
 
+// What the pane and the log held when the first byte of a frame reached the line.
+class FirstByteWatch : public platform::FarSide {
+ public:
+  FirstByteWatch(const app::TForm1& form, std::function<std::string()> log)
+      : form_(form), log_(std::move(log)) {}
+  void Received(platform::SimulatedPort&, const std::vector<platform::BYTE>&,
+                std::uint64_t) override {
+    if (seen_) return;
+    seen_ = true;
+    memo4 = form_.Memo4->LastLine();
+    log = log_();
+  }
+  std::string memo4;
+  std::string log;
+
+ private:
+  const app::TForm1& form_;
+  std::function<std::string()> log_;
+  bool seen_ = false;
+};
+
 TEST_F(SendFrameTest, LogsAndShowsTheLineBeforeWritingBytesOneByOne) {
+  FirstByteWatch watch(*form, [this] { return LogContent(); });
+  port->Attach(&watch);
   form->StartBtn->Click();  // sends the Status command
+  // The line was in the pane and the log before the first byte went out.
+  EXPECT_EQ(watch.memo4, kStatusTx);
+  EXPECT_NE(watch.log.find(std::string(kStatusTx) + "\r\n"), std::string::npos);
+
   ASSERT_TRUE(app::Comm1->PortOpen());
   EXPECT_EQ(form->Memo4->Lines().front(), kStatusTx);
   EXPECT_EQ(std::string(kStatusTx).size(), 35u);
@@ -28,7 +55,9 @@ TEST_F(SendFrameTest, LogsAndShowsTheLineBeforeWritingBytesOneByOne) {
   }
   ASSERT_EQ(writes.size(), 10u);
   for (const auto& w : writes) EXPECT_EQ(w.bytes.size(), 1u);
-  EXPECT_EQ(SentFrames(), std::vector<std::string>{"02 30 30 53 30 30 30 30 75 03 "});
+  std::string bytes;
+  for (const auto& w : writes) bytes += protocol::HexLine(w.bytes.data(), w.bytes.size());
+  EXPECT_EQ(bytes, "02 30 30 53 30 30 30 30 75 03 ");
   ASSERT_GE(loop.Sleeps().size(), 2u);
   EXPECT_EQ(loop.Sleeps()[0].second, 30u);
   EXPECT_EQ(loop.Sleeps()[1].second, 10u);

@@ -51,6 +51,78 @@ TEST_F(SteppingTest, ARunOfThreeWithAPause) {
   EXPECT_EQ(pauses, 2u);
 }
 
+// Records each line of a pane with the virtual time, the stepping timeout's
+// state and the bills remaining at that moment.
+class PaneWatch : public toolkit::ControlObserver {
+ public:
+  PaneWatch(const toolkit::VirtualEventLoop& loop, const toolkit::TTimer& timeout)
+      : loop_(loop), timeout_(timeout) {}
+  void Changed(toolkit::TControl& control, toolkit::Change what) override {
+    if (what != toolkit::Change::LineAdded) return;
+    seen.push_back({loop_.NowMs(), static_cast<toolkit::TMemo&>(control).LastLine(),
+                    loop_.TimerRunning(timeout_), app::BillsRemaining});
+    if (onLine) onLine();
+  }
+  struct Line {
+    std::uint64_t at;
+    std::string text;
+    bool timeoutRunning;
+    std::int32_t remaining;
+  };
+  std::vector<Line> seen;
+  std::function<void()> onLine;
+
+ private:
+  const toolkit::VirtualEventLoop& loop_;
+  const toolkit::TTimer& timeout_;
+};
+
+TEST_F(SteppingTest, TheSteppingBranchTakesItsStepsInOrder) {
+  // The order: stop the timeout, count the bill, pause, show the bills
+  // remaining, start the timeout, send the next step, set PendingCommand.
+  struct AtFrame {
+    std::uint64_t at;
+    std::string lastLine;
+    bool timeoutRunning;
+    std::uint32_t pending;
+  };
+  std::vector<AtFrame> frames;
+  device.SetScript(
+      [&](platform::SimulatedPort& p, const protocol::CommandFrame& f, std::uint64_t t) {
+        if (f[3] != 'B') return;
+        frames.push_back(
+            {t, form->Memo1->LastLine(), loop.TimerRunning(*form->Timer2), app::PendingCommand});
+        if (frames.size() == 1) p.Deliver(Bytes(Reply('b', '0', '0', '0', '1')), t + 300);
+      });
+  PaneWatch watch(loop, *form->Timer2);
+  form->Memo1->SetObserver(&watch);
+  // A mark that only a later write of PendingCommand replaces.
+  watch.onLine = [] { app::PendingCommand = 77; };
+  form->EdiOutBill->SetText("3");
+  form->Edit1->SetText("500");
+  form->OutBtnStep->Click();
+  loop.RunFor(1500);
+  form->Memo1->SetObserver(nullptr);
+
+  std::uint64_t pauseAt = 0;
+  for (const auto& s : loop.Sleeps()) {
+    if (s.second == 500) pauseAt = s.first;
+  }
+  ASSERT_NE(pauseAt, 0u);
+  ASSERT_EQ(watch.seen.size(), 1u);
+  EXPECT_EQ(watch.seen[0].text, "2");
+  EXPECT_EQ(watch.seen[0].remaining, 2);       // counted before it is shown
+  EXPECT_FALSE(watch.seen[0].timeoutRunning);  // stopped, not yet started again
+  EXPECT_EQ(watch.seen[0].at, pauseAt + 500);  // shown after the pause
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_GT(frames[1].at, watch.seen[0].at);  // the frame after the line
+  EXPECT_EQ(frames[1].lastLine, "2");
+  EXPECT_TRUE(frames[1].timeoutRunning);  // the timeout runs before the frame goes out
+  EXPECT_EQ(frames[1].pending, 77u);      // PendingCommand not yet written
+  EXPECT_EQ(app::PendingCommand, 10u);    // written after the frame
+  EXPECT_EQ(loop.TimerDue(*form->Timer2), watch.seen[0].at + 3000);
+}
+
 TEST_F(SteppingTest, OneBillEndsSilentlyAndNothingIsSentForZeroOrEmpty) {
   counts = {1};
   form->EdiOutBill->SetText("1");
