@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "platform/readiness.h"
 #include "platform/serial_backend.h"
 
 namespace platform {
@@ -167,6 +168,15 @@ BOOL WriteFile(HANDLE h, const void* buffer, DWORD count, DWORD* written, void*)
   return ok ? TRUE : FALSE;
 }
 
+BOOL ArmCommWake(HANDLE h, std::function<void()> wake) {
+  SerialBackend* d = Find(h);
+  return d && d->ArmWake(std::move(wake)) ? TRUE : FALSE;
+}
+
+void CancelCommWake(HANDLE h) {
+  if (SerialBackend* d = Find(h)) d->DisarmWake();
+}
+
 BOOL CloseHandle(HANDLE h) {
   auto& handles = Handles();
   auto it = handles.find(reinterpret_cast<std::uintptr_t>(h));
@@ -176,6 +186,7 @@ BOOL CloseHandle(HANDLE h) {
   }
   std::unique_ptr<SerialBackend> device = std::move(it->second);
   handles.erase(it);
+  device->DisarmWake();
   device->Close();
   return TRUE;
 }
