@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/readiness.h"
+#include "platform/serial/readiness.h"
 #include "toolkit/event_loop.h"
 
 namespace toolkit {

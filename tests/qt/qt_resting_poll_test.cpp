@@ -12,8 +12,8 @@
 #include <string>
 
 #include "comm/comm.h"
-#include "platform/posix_serial_port.h"
-#include "platform/serial_backend.h"
+#include "platform/serial/serial_port_posix.h"
+#include "platform/serial/serial_backend.h"
 #include "tests/qt/qt_test_app.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/readiness.h"
+#include "platform/serial/readiness.h"
 #include "toolkit/event_loop.h"
 
 class QEventLoop;
@@ -52,7 +52,7 @@ class QtEventLoop : public EventLoop {
   // Parent of every QTimer, so that none outlives the loop.
   std::unique_ptr<QObject> timerOwner_;
   std::map<const TTimer*, QTimer*> timers_;
-  // The wakes lent to the serial backends (platform/readiness.h): a socket
+  // The wakes lent to the serial backends (platform/serial/readiness.h): a socket
   // notifier on a descriptor or a single-shot timer, each called once.
   platform::WakeToken Arm(QObject* source, std::function<void()> ready);
   void Disarm(platform::WakeToken token);

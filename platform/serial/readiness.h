@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/comm_api.h"
+#include "platform/serial/comm_api.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/readiness.h"
+#include "platform/serial/readiness.h"
 
 #include <utility>
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/comm_api.h"
-#include "platform/readiness.h"
-#include "platform/serial_backend.h"
+#include "platform/serial/comm_api_names.h"
+#include "platform/serial/readiness.h"
+#include "platform/serial/serial_backend.h"
 
 namespace platform {
 
