@@ -1,5 +1,6 @@
 #include "protocol/command_table.h"
 
+#include <algorithm>
 #include <string>
 
 #include "protocol/text_numbers.h"
@@ -58,14 +59,14 @@ std::optional<CommandFrame> BuildOutBillFrame(std::string_view countText, std::u
   if (countText.empty()) return std::nullopt;
   if (StrToInt(countText) <= 0) return std::nullopt;
 
-  // The digits come from the text itself, not from the converted value.
-  std::string digits(countText);
-  if (digits.size() == 1) {
-    digits.insert(0, "00");
-  } else if (digits.size() == 2) {
-    digits.insert(0, "0");
-  }
-  return MakeFrame(id10, id1, "B0" + digits.substr(0, 3));
+  // The digits come from the text itself, not from the converted value: its
+  // first three characters, a shorter text padded with '0's in front. (A
+  // fixed buffer, not string arithmetic: GCC 12 at -O3 warns falsely of
+  // overlapping copies inside std::string.)
+  const std::string_view head = countText.substr(0, 3);
+  char field[5] = {'B', '0', '0', '0', '0'};
+  std::copy(head.begin(), head.end(), field + 5 - head.size());
+  return MakeFrame(id10, id1, std::string_view(field, 5));
 }
 
 CommandFrame BuildAutoTestStepFrame(char step, std::uint8_t id10, std::uint8_t id1) {

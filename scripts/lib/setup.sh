@@ -9,6 +9,7 @@ RM460_BUILD_PACKAGES=(
   qt6-base-dev libgl-dev
   xvfb xauth x11-utils
   fonts-dejavu-core
+  python3
 )
 
 # The end-to-end checks (tests/e2e): the real window on Xvfb, driven through
@@ -57,7 +58,9 @@ rm460_build() {
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$RM460_ROOT")}" CCACHE_NOHASHDIR=1
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
+  # Our own builds treat warnings as errors (RM460_WERROR); a plain cmake
+  # build does not.
   cmake -S "$RM460_ROOT" -B "$RM460_ROOT/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "${launcher[@]}" "$@"
+    -DRM460_WERROR=ON "${launcher[@]}" "$@"
   cmake --build "$RM460_ROOT/$dir" -j "$(nproc)"
 }
