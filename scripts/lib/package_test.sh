@@ -21,6 +21,8 @@ deb="${1:-$(ls "$RM460_ROOT"/build-package/rm460-console_*.deb 2>/dev/null | tai
 work="$(mktemp -d)"
 sim_pid=""
 cleanup() {
+  # sim_pid is the simulator itself (the user switch execs it), so the
+  # signal reaches it and not a wrapper that would leave it running.
   if [ -n "$sim_pid" ]; then
     kill "$sim_pid" 2>/dev/null || true
     wait "$sim_pid" 2>/dev/null || true
@@ -29,6 +31,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 passes=0
 failures=0
@@ -74,7 +78,8 @@ done
 
 # The installed simulator on COM1, as the same user as the console, so the
 # console may open its pseudo-terminal.
-as_user "$bin/rm460-sim" --com 1 --quiet >"$work/sim.out" 2>&1 &
+(exec "${run_as[@]}" env HOME="$home" XDG_RUNTIME_DIR="$runtime" RM460_PREFIX="$prefix" \
+  "$bin/rm460-sim" --com 1 --quiet >"$work/sim.out" 2>&1) &
 sim_pid=$!
 for _ in $(seq 50); do [ -L "$prefix/dosdevices/com1" ] && break; sleep 0.1; done
 check "the installed simulator links COM1" test -L "$prefix/dosdevices/com1"
