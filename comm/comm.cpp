@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/paths.h"
-#include "platform/serial/readiness.h"
 #include "platform/serial/comm_api_names.h"
+#include "platform/serial/readiness.h"
 #include "toolkit/event_loop.h"
 
 namespace comm {

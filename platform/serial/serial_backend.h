@@ -28,7 +28,8 @@ class SerialBackend {
   // A one-shot wake for a resting poll (see readiness.h): false when the
   // device has something to tell now or cannot be waited on. The device
   // forgets the wake when it fires, is disarmed or closes.
-  virtual bool ArmWake(std::function<void()> wake) {
+  // The wake is taken by value: the devices that can wait keep it.
+  virtual bool ArmWake(std::function<void()> wake) {  // NOLINT(performance-unnecessary-value-param)
     (void)wake;
     return false;
   }

@@ -35,10 +35,10 @@ DWORD OpenErrorCode(int err) {
       return ERROR_FILE_NOT_FOUND;
     case EACCES:
     case EPERM:
-      return ERROR_ACCESS_DENIED;
+    // EBUSY, EWOULDBLOCK: a port that is already open, which Windows
+    // refuses the same way.
     case EBUSY:
     case EWOULDBLOCK:
-      // What Windows answers for a port that is already open.
       return ERROR_ACCESS_DENIED;
     default:
       return ERROR_GEN_FAILURE;

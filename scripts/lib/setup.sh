@@ -1,5 +1,8 @@
+# shellcheck shell=bash
 # Shared set-up of the project's scripts: the Debian packages the build,
-# the tests and the tools need, installed when they are missing.
+# the tests and the tools need, installed when they are missing. (The
+# package lists are read by the scripts that source this file.)
+# shellcheck disable=SC2034
 
 RM460_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
@@ -16,6 +19,11 @@ RM460_BUILD_PACKAGES=(
 # the accessibility tree and X key events; screen pixels read with import.
 RM460_E2E_PACKAGES=(
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi python3-dogtail xdotool imagemagick
+)
+
+# The source checks (scripts/lint).
+RM460_LINT_PACKAGES=(
+  clang-format clang-tidy shellcheck python3
 )
 
 # The Windows cross build and its test run under Wine (64-bit only).

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The private Wine prefix in which the Windows tests run: headless, quiet, and
 # kept under the cross build folder, never in the home folder.
 

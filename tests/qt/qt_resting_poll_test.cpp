@@ -12,8 +12,8 @@
 #include <string>
 
 #include "comm/comm.h"
-#include "platform/serial/serial_port_posix.h"
 #include "platform/serial/serial_backend.h"
+#include "platform/serial/serial_port_posix.h"
 #include "tests/qt/qt_test_app.h"
 
 namespace {
