@@ -1,0 +1,15 @@
+// The system's header for the binding, brought in after our own headers
+// whose names its macros would rewrite (TRUE, the comm constants, VK_BACK
+// ...): each of those is declared first, so the macros only apply to code
+// that follows. MessageBox stays our event loop's operation; the system's
+// box is ::MessageBoxA where it is meant.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/clock.h"
+#include "platform/comm_api.h"
+#include "toolkit/event_loop.h"
+#include "toolkit/std_controls.h"
+
+#undef MessageBox
