@@ -5,11 +5,13 @@
 // box is ::MessageBoxA where it is meant.
 #pragma once
 
-#include <windows.h>
-
+// clang-format off
 #include "platform/clock.h"
 #include "platform/comm_api.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/std_controls.h"
+
+#include <windows.h>
+// clang-format on
 
 #undef MessageBox
