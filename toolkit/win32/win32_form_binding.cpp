@@ -340,6 +340,11 @@ void FormBinding::AppendLine(TControl& control, HWND window) {
   const int end = ::GetWindowTextLengthA(window);
   ::SendMessageA(window, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
   ::SendMessageA(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+  // The caret at the start of the new line: the pane shows its last line
+  // from the left, as the lines before it.
+  const auto lineStart =
+      static_cast<LPARAM>(::GetWindowTextLengthA(window)) - static_cast<LPARAM>(line.size());
+  ::SendMessageA(window, EM_SETSEL, static_cast<WPARAM>(lineStart), lineStart);
   ::SendMessageA(window, EM_SCROLLCARET, 0, 0);
 }
 
