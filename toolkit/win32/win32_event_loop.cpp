@@ -31,7 +31,7 @@ Win32EventLoop::Win32EventLoop() : boxes_(std::make_unique<MessageBoxes>()) {
   previousClock_ = platform::InstallClock({
       [this] { return NowMs(); },
       {},
-      [this](platform::DWORD ms) { Sleep(ms); },
+      [this](std::uint32_t ms) { Sleep(ms); },
   });
 }
 

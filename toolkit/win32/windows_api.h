@@ -7,7 +7,7 @@
 
 // clang-format off
 #include "platform/clock.h"
-#include "platform/comm_api.h"
+#include "platform/serial/comm_api.h"
 #include "toolkit/event_loop.h"
 #include "toolkit/std_controls.h"
 
