@@ -121,6 +121,20 @@ void Win32EventLoop::StopTimer(TTimer& timer) {
   timers_.erase(it);
 }
 
+void Win32EventLoop::RestTimer(TTimer& timer) {
+  if (const UINT_PTR id = TimerIdOf(timer)) ::KillTimer(timerWindow_, id);
+}
+
+void Win32EventLoop::ResumeTimer(TTimer& timer) {
+  // SetTimer on the same identifier: a full interval from now.
+  if (const UINT_PTR id = TimerIdOf(timer)) ::SetTimer(timerWindow_, id, timer.Interval(), nullptr);
+}
+
+void Win32EventLoop::WakeTimer(TTimer& timer) {
+  ResumeTimer(timer);
+  timer.Tick();
+}
+
 UINT_PTR Win32EventLoop::TimerIdOf(const TTimer& timer) const {
   auto it = timers_.find(&timer);
   return it == timers_.end() ? 0 : it->second;

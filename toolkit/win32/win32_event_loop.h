@@ -32,6 +32,11 @@ class Win32EventLoop : public EventLoop {
   std::uint64_t NowMs() const override;
   void StartTimer(TTimer& timer) override;
   void StopTimer(TTimer& timer) override;
+  // A resting timer keeps its identifier with no system timer behind it.
+  // The loop lends no readiness services: the serial poll keeps ticking.
+  void RestTimer(TTimer& timer) override;
+  void ResumeTimer(TTimer& timer) override;
+  void WakeTimer(TTimer& timer) override;
   // Shows the box and returns at once: the poll, the timers and the sending
   // of frames go on while it stands. The main window takes no input until
   // the last box is closed.
