@@ -58,6 +58,25 @@ TEST(Win32EventLoop, EnablingARunningTimerLeavesItsCountdownAlone) {
   EXPECT_NE(loop.TimerIdOf(timer), running);
 }
 
+TEST(Win32EventLoop, ARestingTimerKeepsRunningAndWakesWithATick) {
+  Win32EventLoop loop;
+  TTimer timer(nullptr);
+  timer.SetInterval(60000);
+  int ticks = 0;
+  timer.OnTimer = [&](toolkit::TObject*) { ++ticks; };
+  const UINT_PTR id = loop.TimerIdOf(timer);
+  timer.Rest();
+  EXPECT_TRUE(timer.Resting());
+  EXPECT_EQ(loop.TimerIdOf(timer), id);  // still running, on the same identifier
+  timer.Wake();
+  EXPECT_EQ(ticks, 1);  // a tick at once
+  timer.Rest();
+  timer.Resume();
+  EXPECT_EQ(ticks, 1);  // none now
+  EXPECT_FALSE(timer.Resting());
+  EXPECT_EQ(loop.TimerIdOf(timer), id);
+}
+
 TEST(Win32EventLoop, TicksRunThroughDispatchAndAStoppedTimerSaysNoMore) {
   Win32EventLoop loop;
   TTimer timer(nullptr);
