@@ -677,12 +677,15 @@ class Console:
         found = []
         self.app.clearCache()  # top-level windows come and go
         for i in range(self.app.childCount):
-            acc = self.app.getChildAtIndex(i)
-            if acc is None or acc.description == "Form1":
+            try:
+                acc = self.app.getChildAtIndex(i)
+                if acc is None or acc.description == "Form1":
+                    continue
+                if acc.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and \
+                        acc.getState().contains(pyatspi.STATE_SHOWING):
+                    found.append(MessageBox(acc))
+            except Exception:  # a box that closed while we looked
                 continue
-            if acc.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and \
-                    acc.getState().contains(pyatspi.STATE_SHOWING):
-                found.append(MessageBox(acc))
         return found
 
     def wait_box(self, title=None, timeout=DEFAULT_TIMEOUT):
