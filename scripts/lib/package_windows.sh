@@ -19,8 +19,14 @@ version="$(sed -n 's/^project(rm460 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 name="rm460-console-$version-windows-x64"
 dir=build-package-windows
 
+# Compilations shared with the other builds through ccache, where installed.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$RM460_ROOT")}" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$RM460_ROOT/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DRM460_WITH_QT=OFF \
+  "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DRM460_WITH_QT=OFF \
   -DRM460_TESTS=OFF >/dev/null
 cmake --build "$dir" --target rm460-console -j "$(nproc)"
 
