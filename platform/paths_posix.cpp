@@ -50,7 +50,7 @@ std::string ExecutableFolder() {
 std::string ResolveComDevice(const std::string& name) {
   const std::string digits = ComPortDigits(name);
   if (digits.empty()) return name;
-  const std::string link = Prefix() + "/dosdevices/com" + digits;
+  std::string link = Prefix() + "/dosdevices/com" + digits;
   struct stat st {};
   if (::lstat(link.c_str(), &st) == 0) return link;
   const long n = std::strtol(digits.c_str(), nullptr, 10);

@@ -224,7 +224,8 @@ bool ParseOptions(const std::vector<std::string>& args, ProgramOptions& options,
       return false;
     }
     if (!option->apply(options, value)) {
-      error = "bad value for " + name + ": " + value;
+      error = "bad value for " + name;
+      error += ": " + value;
       return false;
     }
   }

@@ -44,7 +44,7 @@ void Transmitter::Send(Answer answer, std::uint32_t frameGapMs, std::uint64_t no
     out.push_back(std::move(answer));
     return;
   }
-  const auto cut = static_cast<std::ptrdiff_t>(1 + random_.Below(protocol::FrameSize - 1));
+  const auto cut = 1 + static_cast<std::ptrdiff_t>(random_.Below(protocol::FrameSize - 1));
   Answer first{
       {answer.bytes.begin(), answer.bytes.begin() + cut}, due, answer.note + " (1st part)"};
   Answer second{
