@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     form = std::make_unique<app::TForm1>(nullptr);
     form->Created();
     window = std::make_unique<toolkit::qt::FormBinding>(*form);
+    loop.SetMainWindow(window->Window());
     if (trace) {
       trace->WatchWindow(*window->Window());
       tracedPane = std::make_unique<TracedPane>(*window, *trace);

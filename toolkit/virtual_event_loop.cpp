@@ -54,7 +54,7 @@ void VirtualEventLoop::Sleep(std::uint32_t milliseconds) {
 }
 
 void VirtualEventLoop::StartTimer(TTimer& timer) {
-  timers_[&timer] = {&timer, now_ + timer.Interval(), seq_++};
+  timers_[&timer] = {&timer, now_ + timer.Interval(), seq_++, nextRun_++};
 }
 
 void VirtualEventLoop::StopTimer(TTimer& timer) {
@@ -71,6 +71,8 @@ std::uint64_t VirtualEventLoop::TimerDue(const TTimer& timer) const {
 }
 
 void VirtualEventLoop::MessageBox(const std::string& text, const std::string& title) {
+  // Recorded and left on screen: like the Qt loop's box, it does not wait for
+  // the OK, so nothing a test sees could only happen while a box waits.
   boxes_.push_back({text, title, now_});
 }
 
@@ -115,7 +117,14 @@ bool VirtualEventLoop::DeliverNext(std::uint64_t limit) {
       state.due += t->Interval();
     } while (state.due <= now_);
     state.seq = seq_++;
+    // As in the Qt loop: a timer does not tick again while its tick is still
+    // running (inside a message pump that the tick runs); that tick is lost,
+    // not made up later. A timer stopped and started again is a new one.
+    const std::uint64_t run = state.run;
+    if (ticking_.count(run) > 0) return true;
+    ticking_.insert(run);
     Dispatch([t] { t->Tick(); });
+    ticking_.erase(run);
   } else {
     auto it = posted_.begin();
     if (it->first.at > now_) now_ = it->first.at;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ class VirtualEventLoop : public EventLoop {
     TTimer* timer;
     std::uint64_t due;
     std::uint64_t seq;
+    std::uint64_t run;  // one per start of the timer
   };
   // The next thing due at or before the limit; false when none is.
   bool DeliverNext(std::uint64_t limit);
@@ -77,6 +79,9 @@ class VirtualEventLoop : public EventLoop {
   platform::LocalDateTime start_;
   std::map<Due, std::function<void()>> posted_;
   std::map<const TTimer*, TimerState> timers_;
+  std::uint64_t nextRun_ = 0;
+  // The runs of the timers whose tick is being delivered now.
+  std::set<std::uint64_t> ticking_;
   std::vector<Box> boxes_;
   std::vector<std::string> errors_;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> sleeps_;

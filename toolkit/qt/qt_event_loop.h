@@ -2,6 +2,9 @@
 // on a QTimer, and the message box and the error display are QMessageBoxes.
 #pragma once
 
+#include <QPointer>
+#include <QString>
+#include <QWidget>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,9 +34,12 @@ class QtEventLoop : public EventLoop {
   std::uint64_t NowMs() const override;
   void StartTimer(TTimer& timer) override;
   void StopTimer(TTimer& timer) override;
-  // Modal, with a nested event loop: timers and posted events go on.
+  // Modal for the operator, centred over the main window, and returning at
+  // once: timers, the serial poll and sending go on while it is shown.
   void MessageBox(const std::string& text, const std::string& title) override;
   void ShowException(const std::string& message) override;
+  // The window the boxes are centred over and belong to.
+  void SetMainWindow(QWidget* window);
   void Terminate() override;
   bool Terminated() const override { return terminated_; }
 
@@ -46,7 +52,10 @@ class QtEventLoop : public EventLoop {
  private:
   // Parent of every QTimer, so that none outlives the loop.
   std::unique_ptr<QObject> timerOwner_;
+  void ShowBox(int icon, const QString& title, const QString& text);
+
   std::map<const TTimer*, QTimer*> timers_;
+  QPointer<QWidget> mainWindow_;
   QEventLoop* running_ = nullptr;
   bool terminated_ = false;
   platform::ClockHooks previousClock_;

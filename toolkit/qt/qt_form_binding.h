@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFont>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -43,6 +44,8 @@ class FormBinding : public ControlObserver {
   void Mirror(TControl& control, QWidget& widget, Change what);
   void MirrorAll(TControl& control, QWidget& widget);
   void UpdateAccessibleName(const TControl& control, QWidget& widget);
+  // Applies a change that came from the control's own widget.
+  void FromWidget(TControl& control, const std::function<void()>& change);
 
   TForm& form_;
   QFont font_;
@@ -50,6 +53,7 @@ class FormBinding : public ControlObserver {
   std::unique_ptr<FormWindow> window_;
   QWidget* content_ = nullptr;
   std::unordered_map<const TControl*, QWidget*> widgets_;
+  const TControl* fromWidget_ = nullptr;
 };
 
 }  // namespace toolkit::qt
