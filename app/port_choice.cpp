@@ -1,0 +1,60 @@
+#include "app/port_choice.h"
+
+#include <cctype>
+
+#include "platform/paths.h"
+
+namespace app {
+namespace {
+
+constexpr int kHighestComNumber = 16;
+
+std::string Trimmed(const std::string& text) {
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && blank(text[begin])) ++begin;
+  while (end > begin && blank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// n of "COMn" for n in 1 ... 16, written without leading zeros; 0 otherwise.
+int TypedComNumber(const std::string& typed) {
+  const std::string text = Trimmed(typed);
+  if (text.size() < 4 || text.size() > 5) return 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != "COM"[i]) return 0;
+  }
+  if (text[3] == '0') return 0;
+  int n = 0;
+  for (std::size_t i = 3; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return 0;
+    n = n * 10 + (text[i] - '0');
+  }
+  return n <= kHighestComNumber ? n : 0;
+}
+
+}  // namespace
+
+std::optional<comm::TComPortNumber> ChosenPort(int itemIndex, const std::string& text) {
+  // An item is taken by its position, as the serial component does.
+  if (itemIndex >= 0) return static_cast<comm::TComPortNumber>(itemIndex);
+  const int n = TypedComNumber(text);
+  if (n == 0) return std::nullopt;
+  return static_cast<comm::TComPortNumber>(n - 1);
+}
+
+std::string PortHint(int itemIndex, const std::string& text) {
+  const std::optional<comm::TComPortNumber> port = ChosenPort(itemIndex, text);
+  if (!port) return "\"" + text + "\" is not a port: COM1 to COM16";
+  const std::string name = "COM" + std::to_string(*port + 1);
+  const std::string device = platform::ResolveComDevice(name);
+  // Where the system's own names are COM names, the name says it all.
+  return device == name ? name : name + ": " + device;
+}
+
+std::string NoPortLine(const std::string& text) {
+  return "No port opened: \"" + text + "\" is not a port (COM1 to COM16)";
+}
+
+}  // namespace app
