@@ -249,11 +249,10 @@ void TForm1::BindHandlers() {
     };
   }
 
-  // The pause field takes digits only too: a typo is refused rather than
-  // reaching single-bill stepping as a conversion error or a huge pause.
-  for (TEdit* e : {EdiOutBill, Edi10th, Edi1th, Edit1}) {
+  for (TEdit* e : {EdiOutBill, Edi10th, Edi1th}) {
     e->OnKeyPress = [this](TObject* s, char& key) { EdiOutBillKeyPress(s, key); };
   }
+  Edit1->OnKeyPress = [this](TObject* s, char& key) { Edit1KeyPress(s, key); };
   Debug->OnClick = [this](TObject* s) { DebugClick(s); };
   // The device behind a COM number can change while the window is open (an
   // adapter plugged in, a link made): the tooltip is read again whenever the
@@ -351,6 +350,15 @@ void TForm1::EdiOutBillKeyPress(TObject*, char& Key) {
   const bool digit = Key >= '0' && Key <= '9';
   const bool backspace = Key == static_cast<char>(VK_BACK);
   if (!digit && !backspace) Key = 0;
+}
+
+void TForm1::Edit1KeyPress(TObject*, char& Key) {
+  // A typed letter or sign would only make the pause no number: refused.
+  // The editing keys' control characters (backspace, select all, copy,
+  // paste, undo) pass, as in any field.
+  const bool control = static_cast<unsigned char>(Key) < 0x20;
+  const bool digit = Key >= '0' && Key <= '9';
+  if (!control && !digit) Key = 0;
 }
 
 void TForm1::ClearBKBtnKeyDown(TObject*, std::uint16_t& Key, TShiftState) {

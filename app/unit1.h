@@ -125,6 +125,8 @@ class TForm1 : public toolkit::TForm {
   void Memo3Click(TObject* Sender);
   void Memo4Click(TObject* Sender);
   void EdiOutBillKeyPress(TObject* Sender, char& Key);
+  // The pause field's filter: typed digits and control characters only.
+  void Edit1KeyPress(TObject* Sender, char& Key);
   // The port list's tooltip follows its text and the device behind it.
   void ComboBox1Change(TObject* Sender);
   void ClearBKBtnKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);

@@ -46,9 +46,11 @@ void TEdit::TypeChar(char key) {
   if (key == static_cast<char>(VK_BACK)) {
     if (SelLength() == 0 && SelStart() > 0) SetSelection(SelStart() - 1, 1);
     ReplaceSelection("");
-  } else {
+  } else if (static_cast<unsigned char>(key) >= 0x20) {
     ReplaceSelection(std::string(1, key));
   }
+  // Other control characters are the widget's own commands (copy, paste,
+  // undo ...), not text.
 }
 
 void TEdit::Paste(const std::string& text) {

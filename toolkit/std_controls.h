@@ -53,8 +53,9 @@ class TEdit : public TControl {
   char KeyPress(char key);
   // One typed character, as from the keyboard: the key-press handler sees it
   // first; what passes replaces the selection or goes in at the cursor,
-  // backspace removes the selection or the character before the cursor, and
-  // the length limit refuses what does not fit.
+  // backspace removes the selection or the character before the cursor,
+  // other control characters insert nothing, and the length limit refuses
+  // what does not fit.
   void TypeChar(char key);
   // Text inserted another way (the context menu's paste): no key presses;
   // at the cursor, replacing the selection, cut to what fits.

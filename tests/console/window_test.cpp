@@ -143,6 +143,12 @@ TEST_F(WindowTest, DigitFilterPassesDigitsAndBackspaceOnly) {
   form->Edit1->SetText("");
   for (char c : std::string("2a00-0 5")) form->Edit1->TypeChar(c);
   EXPECT_EQ(form->Edit1->Text(), "2000");
+  // There the editing keys' control characters pass (select all, copy,
+  // paste, undo); in the count and ID fields they are swallowed.
+  for (char c : {'\x01', '\x03', '\x16', '\x1a'}) {
+    EXPECT_EQ(form->Edit1->KeyPress(c), c) << static_cast<int>(c);
+    EXPECT_EQ(form->EdiOutBill->KeyPress(c), 0) << static_cast<int>(c);
+  }
 }
 
 TEST_F(WindowTest, SpaceKeyLatchIsSetByEveryBoundButtonOnly) {

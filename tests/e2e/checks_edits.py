@@ -6,8 +6,6 @@ shows."""
 
 from harness import check, expect, frame
 
-XFAIL_EDITS = "typed characters go to the end of the field, not to the cursor (issue 13, item 1)"
-
 # (text before, keys and typed text, text after). A one-character item that
 # is no key name is typed; the rest are X key names.
 GESTURES = [
@@ -21,12 +19,18 @@ GESTURES = [
     ("12", ["End", "3", "ctrl+z"], "12"),
 ]
 # The digit filter of the count and ID fields: letters, signs and blanks
-# are swallowed wherever the cursor is; the paste key too.
+# are swallowed wherever the cursor is. Ctrl with a letter types a control
+# character (Ctrl+V the paste key), which the filter swallows as every
+# character but a digit and Backspace: there the selection is made with
+# Shift and the cursor keys or the mouse, and undo is the context menu's.
 FILTERED = [
     ("1", ["End", "a", "minus", "space", "plus"], "1"),
     ("13", ["End", "Left", "x", "2"], "123"),
     ("42", ["ctrl+a", "ctrl+c", "End", "ctrl+v"], "42"),
-]
+    ("12", ["ctrl+a", "7"], "127"),
+    ("12", ["End", "3", "ctrl+z"], "123"),
+    ("12", ["End", "shift+Home", "7"], "7"),
+] + [g for g in GESTURES if not any(k.startswith("ctrl+") for k in g[1])]
 
 
 def run_gestures(con, name, table):
@@ -48,10 +52,25 @@ def run_gestures(con, name, table):
     expect(not wrong, f"{name}: " + "; ".join(wrong))
 
 
-def paste_from_menu(con, name, copied, before, after):
-    con.set_text(name, copied)
+def undo_from_menu(con, name):
+    con.set_text(name, "12")
     con.focus(name)
+    con.keys("End")
+    con.type("3")
+    con.wait_for(lambda: con[name].text == "123", f"{name} to show '123'")
+    con.context_menu(name, "u")  # Undo
+    con.wait_for(lambda: con[name].text == "12", f"{name} to show '12' after its menu's Undo")
+
+
+def paste_from_menu(con, name, copied, before, after):
+    # Copied in the pause field, whose filter lets the copy key through (the
+    # count and ID fields swallow it). A copy from a context menu would do
+    # too, but under Xvfb the paste that follows it waits 15 s for the
+    # clipboard.
+    con.set_text("Edit1", copied)
+    con.focus("Edit1")
     con.keys("ctrl+a", "ctrl+c")
+    con.set_text("Edit1", "0")
     con.set_text(name, before)
     con.focus(name)
     con.keys("End")
@@ -60,11 +79,12 @@ def paste_from_menu(con, name, copied, before, after):
                  f"{name} to show {after!r} after pasting {copied!r} from its menu")
 
 
-@check(xfail=XFAIL_EDITS)
+@check
 def bill_count_field_edits_and_out_bill_sends_what_it_shows(con):
-    run_gestures(con, "EdiOutBill", GESTURES + FILTERED + [
+    run_gestures(con, "EdiOutBill", FILTERED + [
         ("123", ["End", "4", "5"], "1234"),  # at most four characters
     ])
+    undo_from_menu(con, "EdiOutBill")
     # The context menu's paste is not filtered.
     paste_from_menu(con, "EdiOutBill", "4a", "1", "14a")
     con.click("StartBtn")
@@ -73,7 +93,7 @@ def bill_count_field_edits_and_out_bill_sends_what_it_shows(con):
     # what the field shows each time.
     con.set_text("EdiOutBill", "9")
     con.focus("EdiOutBill")
-    con.keys("ctrl+a")
+    con.keys("End", "shift+Home")
     con.type("2")
     con.wait_for(lambda: con["EdiOutBill"].text == "2", "the count field to show 2")
     con.click("OutBtn")
@@ -85,9 +105,11 @@ def bill_count_field_edits_and_out_bill_sends_what_it_shows(con):
                  "Out Bill for 3 bills at the device (the field shows 3)")
 
 
-@check(xfail=XFAIL_EDITS)
+@check
 def id_field_edits_and_frames_carry_the_id_it_shows(con):
-    run_gestures(con, "Edi1th", GESTURES + FILTERED)
+    run_gestures(con, "Edi1th", FILTERED)
+    undo_from_menu(con, "Edi1th")
+    con.set_text("Edi1th", "0")  # the simulator's ID
     con.click("StartBtn")
     con.wait_line("Memo1", "Ready...")
     con.set_text("Edi1th", "5")
@@ -104,9 +126,13 @@ def id_field_edits_and_frames_carry_the_id_it_shows(con):
                  "a Status frame for the ID 04 (set by an assistive tool)")
 
 
-@check(xfail=XFAIL_EDITS)
+@check
 def pause_field_edits(con):
-    run_gestures(con, "Edit1", GESTURES)
+    # Digits only, four at most; the editing keys work as in any field.
+    run_gestures(con, "Edit1", GESTURES + [
+        ("1", ["End", "a", "minus", "space"], "1"),
+        ("200", ["End", "0", "5", "0", "0"], "2000"),
+    ])
 
 
 @check
