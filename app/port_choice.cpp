@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/paths.h"
+#include "platform/serial/com_name.h"
 
 namespace app {
 namespace {
@@ -20,17 +21,9 @@ std::string Trimmed(const std::string& text) {
 
 // n of "COMn" for n in 1 ... 16, written without leading zeros; 0 otherwise.
 int TypedComNumber(const std::string& typed) {
-  const std::string text = Trimmed(typed);
-  if (text.size() < 4 || text.size() > 5) return 0;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (std::toupper(static_cast<unsigned char>(text[i])) != "COM"[i]) return 0;
-  }
-  if (text[3] == '0') return 0;
-  int n = 0;
-  for (std::size_t i = 3; i < text.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return 0;
-    n = n * 10 + (text[i] - '0');
-  }
+  const std::string digits = platform::ComPortDigits(Trimmed(typed));
+  if (digits.empty() || digits.size() > 2 || digits[0] == '0') return 0;
+  const int n = std::stoi(digits);
   return n <= kHighestComNumber ? n : 0;
 }
 
