@@ -278,15 +278,21 @@ TEST_F(FormBindingTest, HeldEnterPressesAButtonOnce) {
   int clicks = 0;
   form.Button->OnClick = [&](TObject*) { ++clicks; };
   auto* button = Widget<QPushButton>(*form.Button);
-  const auto key = [button](QEvent::Type type, bool repeat) {
+  const auto key = [button](QEvent::Type type, bool repeat, quint64 ms) {
     QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, "\r", repeat);
+    event.setTimestamp(ms);
     QCoreApplication::sendEvent(button, &event);
   };
-  key(QEvent::KeyPress, false);
-  for (int i = 0; i < 5; ++i) key(QEvent::KeyPress, true);  // the keyboard's repeats
-  key(QEvent::KeyRelease, false);
+  key(QEvent::KeyPress, false, 1000);
+  for (int i = 0; i < 5; ++i) key(QEvent::KeyPress, true, 1660 + 40 * i);  // flagged repeats
+  // Repeats as a release and a press at one moment, not flagged.
+  for (int i = 0; i < 5; ++i) {
+    key(QEvent::KeyRelease, false, 1860 + 40 * i);
+    key(QEvent::KeyPress, false, 1860 + 40 * i);
+  }
+  key(QEvent::KeyRelease, false, 2100);
   EXPECT_EQ(clicks, 1);
-  key(QEvent::KeyPress, false);
+  key(QEvent::KeyPress, false, 2250);  // pressed again
   EXPECT_EQ(clicks, 2);
 }
 

@@ -35,6 +35,10 @@ QString TypedText(const QKeyEvent& key) {
   return key.text();
 }
 
+bool IsEnter(const QKeyEvent& key) {
+  return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
 }  // namespace
 
 void InputRelay::WatchButton(QPushButton& widget, TButton& button) {
@@ -60,6 +64,11 @@ void InputRelay::WatchCombo(QComboBox& widget, TComboBox& combo) {
 }
 
 bool InputRelay::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyRelease && buttons_.count(watched) > 0) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (IsEnter(key)) enterReleasedAt_ = key.timestamp();
+    return QObject::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::FocusIn || event->type() == QEvent::Enter) {
     if (auto it = combos_.find(watched); it != combos_.end()) {
       TComboBox* combo = it->second;
@@ -100,11 +109,20 @@ bool InputRelay::ButtonKey(QPushButton& widget, TButton& button, const QKeyEvent
   // Enter presses the focused button at once, and once for as long as it is
   // held: the keyboard's repeats would dispense again and again. The space
   // bar presses it when it is let go, as the widget does by itself.
-  if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
-    if (!key.isAutoRepeat()) widget.click();
+  if (IsEnter(key)) {
+    if (!IsRepeat(key)) widget.click();
     return true;
   }
   return false;
+}
+
+bool InputRelay::IsRepeat(const QKeyEvent& press) const {
+  if (press.isAutoRepeat()) return true;
+  // A display that repeats a held key as a release and a press at the same
+  // moment: Qt tells them from a real release only when it finds the press
+  // already queued, which a busy machine does not always manage.
+  return enterReleasedAt_ != 0 && press.timestamp() >= enterReleasedAt_ &&
+         press.timestamp() - enterReleasedAt_ <= 1;
 }
 
 bool InputRelay::EditKey(QLineEdit& widget, TEdit& edit, QKeyEvent& key) {

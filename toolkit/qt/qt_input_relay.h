@@ -34,6 +34,8 @@ class InputRelay : public QObject {
 
  private:
   bool ButtonKey(QPushButton& widget, TButton& button, const QKeyEvent& key);
+  // An Enter press that only repeats a held key.
+  bool IsRepeat(const QKeyEvent& press) const;
   bool EditKey(QLineEdit& widget, TEdit& edit, QKeyEvent& key);
   bool EditInput(TEdit& edit, QInputMethodEvent& input);
 
@@ -41,6 +43,8 @@ class InputRelay : public QObject {
   std::unordered_map<QObject*, TEdit*> edits_;
   std::unordered_map<QObject*, TMemo*> panes_;
   std::unordered_map<QObject*, TComboBox*> combos_;
+  // The time stamp of the last release of Enter on a button (0: none yet).
+  unsigned long long enterReleasedAt_ = 0;
 };
 
 }  // namespace toolkit::qt
