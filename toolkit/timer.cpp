@@ -24,6 +24,7 @@ void TTimer::SetInterval(std::uint32_t value) {
   if (running_) {
     Application().StopTimer(*this);
     running_ = false;
+    resting_ = false;
   }
   Update();
 }
@@ -36,11 +37,36 @@ void TTimer::Update() {
   } else if (!shouldRun && running_) {
     Application().StopTimer(*this);
     running_ = false;
+    resting_ = false;
   }
 }
 
+void TTimer::Rest() {
+  if (!running_ || resting_) return;
+  resting_ = true;
+  Application().RestTimer(*this);
+}
+
+void TTimer::Wake() {
+  if (!resting_) return;
+  resting_ = false;
+  Application().WakeTimer(*this);
+}
+
+void TTimer::Resume() {
+  if (!resting_) return;
+  resting_ = false;
+  Application().ResumeTimer(*this);
+}
+
 void TTimer::Tick() {
-  if (enabled_ && OnTimer) OnTimer(this);
+  if (!enabled_ || !OnTimer || ticking_) return;
+  struct Ticking {
+    bool& flag;
+    explicit Ticking(bool& f) : flag(f) { flag = true; }
+    ~Ticking() { flag = false; }
+  } ticking(ticking_);
+  OnTimer(this);
 }
 
 }  // namespace toolkit

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTimerEvent>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -71,6 +72,26 @@ TEST(QtEventLoop, TimerTicksRunThroughDispatch) {
   Expire(*loop.QtTimerOf(timer));
   EXPECT_EQ(ticks, 3);  // the failed tick did not stop the timer
   EXPECT_EQ(loop.errors, std::vector<std::string>{"tick failed"});
+}
+
+TEST(QtEventLoop, ATimerDoesNotTickInsideItsOwnTick) {
+  RecordingLoop loop;
+  TTimer timer(nullptr);
+  timer.SetInterval(60000);
+  int depth = 0;
+  int deepest = 0;
+  int ticks = 0;
+  timer.OnTimer = [&](toolkit::TObject*) {
+    ++ticks;
+    deepest = std::max(deepest, ++depth);
+    // Falls due again while this tick pumps messages: let go.
+    if (ticks == 1) Expire(*loop.QtTimerOf(timer));
+    --depth;
+  };
+  Expire(*loop.QtTimerOf(timer));
+  Expire(*loop.QtTimerOf(timer));
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(deepest, 1);
 }
 
 TEST(QtEventLoop, ATimerThatStopsItselfInItsTickIsSafe) {

@@ -44,22 +44,23 @@ TEST(VirtualLoopRules, ATimerDoesNotTickInsideItsOwnTick) {
   EXPECT_EQ(otherTicks, (std::vector<std::uint64_t>{15, 20, 30, 40, 50, 60}));
 }
 
-// Stopped and started again inside its own tick, a timer is a new one and
-// may tick inside that tick, as a new QTimer would.
-TEST(VirtualLoopRules, ATimerStartedAgainInItsTickIsANewOne) {
+// Stopped and started again inside its own tick, a timer still does not tick
+// inside it (in Qt it would run on a new QTimer, which TTimer holds back too).
+TEST(VirtualLoopRules, ATimerStartedAgainInItsTickStillWaitsForItsEnd) {
   VirtualEventLoop loop;
   TTimer timer(nullptr);
   timer.SetInterval(10);
-  int ticks = 0;
+  std::vector<std::uint64_t> ticks;
   timer.OnTimer = [&](TObject*) {
-    if (++ticks > 1) return;
+    ticks.push_back(loop.NowMs());
+    if (ticks.size() > 1) return;
     timer.SetEnabled(false);
     timer.SetEnabled(true);
-    loop.Sleep(10);
+    loop.Sleep(15);
     loop.ProcessMessages();
   };
-  loop.RunFor(10);
-  EXPECT_EQ(ticks, 2);
+  loop.RunFor(30);
+  EXPECT_EQ(ticks, (std::vector<std::uint64_t>{10, 30}));
 }
 
 // A message box does not wait for its OK in either loop: the handler that
