@@ -6,31 +6,35 @@ shows."""
 
 from harness import check, expect, frame
 
-# (text before, keys and typed text, text after). A one-character item that
-# is no key name is typed; the rest are X key names.
+# (text before, gestures, text after). A one-character item that is no key
+# name is typed; "menu:u" chooses the context menu's item with that letter
+# (u Undo, t Cut, c Copy, p Paste); the rest are X key names.
 GESTURES = [
     ("1", ["End", "2"], "12"),
     ("1", ["Home", "9"], "91"),
-    ("12", ["ctrl+a", "7"], "7"),
     ("123", ["End", "shift+Left", "9"], "129"),
     ("123", ["Home", "shift+End", "4"], "4"),
     ("123", ["End", "Left", "BackSpace"], "13"),
     ("123", ["Home", "Delete"], "23"),
+    ("12", ["End", "3", "menu:u"], "12"),
+    ("123", ["End", "shift+Left", "menu:t", "Home", "menu:p"], "312"),
+]
+# Where no filter stands between keys and field, the control keys of
+# select all and undo work too.
+CONTROL_KEYS = [
+    ("12", ["ctrl+a", "7"], "7"),
     ("12", ["End", "3", "ctrl+z"], "12"),
 ]
-# The digit filter of the count and ID fields: letters, signs and blanks
-# are swallowed wherever the cursor is. Ctrl with a letter types a control
-# character (Ctrl+V the paste key), which the filter swallows as every
-# character but a digit and Backspace: there the selection is made with
-# Shift and the cursor keys or the mouse, and undo is the context menu's.
+# The digit filter of the count and ID fields sees every typed character:
+# letters, signs and blanks are swallowed wherever the cursor is, and so
+# are the control characters of Ctrl+A, Ctrl+Z and the clipboard keys.
 FILTERED = [
     ("1", ["End", "a", "minus", "space", "plus"], "1"),
     ("13", ["End", "Left", "x", "2"], "123"),
-    ("42", ["ctrl+a", "ctrl+c", "End", "ctrl+v"], "42"),
-    ("12", ["ctrl+a", "7"], "127"),
+    ("12", ["End", "ctrl+a", "3"], "123"),
     ("12", ["End", "3", "ctrl+z"], "123"),
-    ("12", ["End", "shift+Home", "7"], "7"),
-] + [g for g in GESTURES if not any(k.startswith("ctrl+") for k in g[1])]
+    ("12", ["Home", "shift+End", "ctrl+x", "ctrl+v"], "12"),
+]
 
 
 def run_gestures(con, name, table):
@@ -40,7 +44,9 @@ def run_gestures(con, name, table):
         con.wait_for(lambda: con[name].text == before, f"{name} to show {before!r}")
         con.focus(name)
         for key in keys:
-            if len(key) == 1:
+            if key.startswith("menu:"):
+                con.context_menu(name, key[5:])
+            elif len(key) == 1:
                 con.type(key)
             else:
                 con.keys(key)
@@ -52,25 +58,12 @@ def run_gestures(con, name, table):
     expect(not wrong, f"{name}: " + "; ".join(wrong))
 
 
-def undo_from_menu(con, name):
-    con.set_text(name, "12")
-    con.focus(name)
-    con.keys("End")
-    con.type("3")
-    con.wait_for(lambda: con[name].text == "123", f"{name} to show '123'")
-    con.context_menu(name, "u")  # Undo
-    con.wait_for(lambda: con[name].text == "12", f"{name} to show '12' after its menu's Undo")
-
-
 def paste_from_menu(con, name, copied, before, after):
-    # Copied in the pause field, whose filter lets the copy key through (the
-    # count and ID fields swallow it). A copy from a context menu would do
-    # too, but under Xvfb the paste that follows it waits 15 s for the
-    # clipboard.
-    con.set_text("Edit1", copied)
-    con.focus("Edit1")
-    con.keys("ctrl+a", "ctrl+c")
-    con.set_text("Edit1", "0")
+    """Copies `copied` with the menu, then pastes it behind `before`."""
+    con.set_text(name, copied)
+    con.focus(name)
+    con.keys("End", "shift+Home")
+    con.context_menu(name, "c")
     con.set_text(name, before)
     con.focus(name)
     con.keys("End")
@@ -81,10 +74,9 @@ def paste_from_menu(con, name, copied, before, after):
 
 @check
 def bill_count_field_edits_and_out_bill_sends_what_it_shows(con):
-    run_gestures(con, "EdiOutBill", FILTERED + [
+    run_gestures(con, "EdiOutBill", GESTURES + FILTERED + [
         ("123", ["End", "4", "5"], "1234"),  # at most four characters
     ])
-    undo_from_menu(con, "EdiOutBill")
     # The context menu's paste is not filtered.
     paste_from_menu(con, "EdiOutBill", "4a", "1", "14a")
     con.click("StartBtn")
@@ -107,9 +99,8 @@ def bill_count_field_edits_and_out_bill_sends_what_it_shows(con):
 
 @check
 def id_field_edits_and_frames_carry_the_id_it_shows(con):
-    run_gestures(con, "Edi1th", FILTERED)
-    undo_from_menu(con, "Edi1th")
-    con.set_text("Edi1th", "0")  # the simulator's ID
+    run_gestures(con, "Edi1th", GESTURES + FILTERED)
+    con.set_text("Edi1th", "0")  # the simulator's ID, 00
     con.click("StartBtn")
     con.wait_line("Memo1", "Ready...")
     con.set_text("Edi1th", "5")
@@ -128,10 +119,11 @@ def id_field_edits_and_frames_carry_the_id_it_shows(con):
 
 @check
 def pause_field_edits(con):
-    # Digits only, four at most; the editing keys work as in any field.
-    run_gestures(con, "Edit1", GESTURES + [
+    # Digits only, four at most (0 to 9999 ms); the editing keys work as in
+    # any field.
+    run_gestures(con, "Edit1", GESTURES + CONTROL_KEYS + [
         ("1", ["End", "a", "minus", "space"], "1"),
-        ("200", ["End", "0", "5", "0", "0"], "2000"),
+        ("200", ["End", "0", "5", "0"], "2000"),
     ])
 
 
@@ -151,5 +143,5 @@ def port_list_field_edits(con):
 
 @check
 def baud_rate_list_field_edits(con):
-    run_gestures(con, "ComboBox2", GESTURES)
+    run_gestures(con, "ComboBox2", GESTURES + CONTROL_KEYS)
     paste_from_menu(con, "ComboBox2", "96", "1", "196")
