@@ -1,6 +1,8 @@
 #include "app/port_choice.h"
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/paths.h"
 #include "platform/serial/com_name.h"
@@ -27,6 +29,17 @@ int TypedComNumber(const std::string& typed) {
   return n <= kHighestComNumber ? n : 0;
 }
 
+// A link (the prefix's comN, a by-id name) is shown as the device it points
+// to: that is what the operator plugged in.
+std::string DeviceShown(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path link(path);
+  const std::filesystem::path target = std::filesystem::read_symlink(link, error);
+  if (error) return path;
+  return target.is_absolute() ? target.string()
+                              : (link.parent_path() / target).lexically_normal().string();
+}
+
 }  // namespace
 
 std::optional<comm::TComPortNumber> ChosenPort(int itemIndex, const std::string& text) {
@@ -41,7 +54,7 @@ std::string PortHint(int itemIndex, const std::string& text) {
   const std::optional<comm::TComPortNumber> port = ChosenPort(itemIndex, text);
   if (!port) return "\"" + text + "\" is not a port: COM1 to COM16";
   const std::string name = "COM" + std::to_string(*port + 1);
-  const std::string device = platform::ResolveComDevice(name);
+  const std::string device = DeviceShown(platform::ResolveComDevice(name));
   // Where the system's own names are COM names, the name says it all.
   return device == name ? name : name + ": " + device;
 }
