@@ -414,7 +414,8 @@ bool TComm::OutputStringchar(const char* s) {
                              nullptr) != platform::FALSE;
 }
 
-bool TComm::OutputByte(DynamicArray bytes) {
+// The design passes the reference-counted array by value.
+bool TComm::OutputByte(DynamicArray bytes) {  // NOLINT(performance-unnecessary-value-param)
   if (!Live()) return false;
   // Byte by byte; a failed byte does not stop the rest.
   for (unsigned char b : bytes) {

@@ -216,8 +216,9 @@ platform::LocalDateTime VirtualEventLoop::LocalNow() const {
   // Plain calendar arithmetic: the virtual clock has no time zone and no
   // daylight saving, and the same code runs on every system.
   const std::uint64_t totalMs = static_cast<std::uint64_t>(start_.millisecond) + now_;
-  std::int64_t seconds = static_cast<std::int64_t>(start_.hour) * 3600 + start_.minute * 60 +
-                         start_.second + static_cast<std::int64_t>(totalMs / 1000);
+  std::int64_t seconds = static_cast<std::int64_t>(start_.hour) * 3600 +
+                         static_cast<std::int64_t>(start_.minute) * 60 + start_.second +
+                         static_cast<std::int64_t>(totalMs / 1000);
   const std::int64_t days = DaysFromCivil(start_.year, start_.month, start_.day) + seconds / 86400;
   seconds %= 86400;
   platform::LocalDateTime out = CivilFromDays(days);
