@@ -189,9 +189,11 @@ def time_out_box_inside_a_transmission_holds_no_frame(con):
         con.click("OutBtnStep")
         box = con.wait_box("Time Out", timeout=5)
         expect(box.text == "1 bills does not out", f"the Time Out box says {box.text!r}")
-        step1 = [t for t, f in zip(con.device.frame_starts, con.device.bytes_frames())
-                 if f[3:4] == b"1"]
-        inside = bool(step1) and 0 <= step1[-1] - con.device.due <= 0.030
+        # The next frame begun after the unasked answer: the second step,
+        # whose pause the timeout must fall into.
+        answered = [t for t, data in con.device.sent if data[3:4] == b"0"][-1]
+        later = [t for t in con.device.frame_starts if t > answered]
+        inside = bool(later) and 0 <= later[0] - con.device.due <= 0.030
         if inside or attempt == 2:
             break
         box.ok()  # the timeout fell outside the pause (a slow machine): again
