@@ -11,6 +11,7 @@ rm460_wine_start() {
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   unset WAYLAND_DISPLAY
+  mkdir -p "$RM460_ROOT/$1"
   rm460_wine_display "$RM460_ROOT/$1"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the Wine prefix $WINEPREFIX (once)"
@@ -23,10 +24,17 @@ rm460_wine_start() {
   # Windows live on a virtual desktop of Wine's own, drawn with their title
   # bars: without a window manager on the display, hiding a top-level X
   # window would wait two seconds each time for a reply that never comes.
-  timeout 120 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
-    >/dev/null 2>&1 </dev/null
-  timeout 120 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1600x900 /f \
-    >/dev/null 2>&1 </dev/null
+  # Set once per prefix; the server starts again to take it up.
+  if ! grep -q '"Desktop"="Default"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    timeout 120 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
+      >/dev/null 2>&1 </dev/null
+    timeout 120 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1600x900 /f \
+      >/dev/null 2>&1 </dev/null
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    wineserver -p >>"$RM460_ROOT/$1/wineserver.log" 2>&1 </dev/null
+  fi
+  timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null
 }
 
 # rm460_wine_display DIR: a private Xvfb for Wine's windows; its process id

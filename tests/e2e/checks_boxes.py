@@ -6,7 +6,6 @@ import time
 
 from harness import Unstaged, check, expect, frame
 
-XFAIL_BOXES = "the console stops reading the port while a box is open (issue 13, item 3)"
 STEP = frame("B0001")
 
 
@@ -36,8 +35,7 @@ def status_frames(con):
     return con.device.received_frames().count(frame("S0000"))
 
 
-@check(sim=["--delay", "3400"],
-       xfail="a box of an inactive console opens in the screen's middle (issue 13, item 3)")
+@check(sim=["--delay", "3400"])
 def time_out_box_lets_a_late_count_carry_the_stepping_on(con):
     # Every answer comes 3.4 s late: the step times out, then its count
     # arrives while the box is open and must send the next step.
@@ -60,7 +58,7 @@ def time_out_box_lets_a_late_count_carry_the_stepping_on(con):
     con.wait_for(lambda: not con.boxes(), "the boxes to close")
 
 
-@check(sim=["--bill-ms", "1200"], xfail=XFAIL_BOXES)
+@check(sim=["--bill-ms", "1200"])
 def error_display_from_a_count_reply_leaves_the_status_poll_running(con):
     started(con)
     count_field(con, "2")
@@ -81,7 +79,7 @@ def error_display_from_a_count_reply_leaves_the_status_poll_running(con):
     con.wait_for(lambda: not con.boxes(), "the error display to close")
 
 
-@check(xfail=XFAIL_BOXES)
+@check
 def error_display_from_a_click_leaves_the_live_poll_running(con):
     started(con)
     # Pasted text is not filtered: the count field can hold a letter.
@@ -129,7 +127,7 @@ def count_reply_into_the_live_polls_pause(device, f):
             device.send_later(due - time.monotonic(), frame(b"b0001"))
 
 
-@check(device=count_reply_into_the_live_polls_pause, xfail=XFAIL_BOXES)
+@check(device=count_reply_into_the_live_polls_pause)
 def error_display_inside_a_transmission_holds_no_frame(con):
     started(con)
     count_field(con, "")
@@ -181,7 +179,7 @@ def self_test_into_the_step_timeout(device, f):
         device.send(self_test_answer(f[3:4], SELF_TEST[f[3:4]]))
 
 
-@check(device=self_test_into_the_step_timeout, xfail=XFAIL_BOXES)
+@check(device=self_test_into_the_step_timeout)
 def time_out_box_inside_a_transmission_holds_no_frame(con):
     started(con)
     count_field(con, "1")

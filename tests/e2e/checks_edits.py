@@ -6,8 +6,6 @@ shows."""
 
 from harness import check, expect, frame
 
-XFAIL_EDITS = "typed characters go to the end of the field, not to the cursor (issue 13, item 1)"
-
 # (text before, gestures, text after). A one-character item that is no key
 # name is typed; "menu:u" chooses the context menu's item with that letter
 # (u Undo, t Cut, c Copy, p Paste); the rest are X key names.
@@ -74,7 +72,7 @@ def paste_from_menu(con, name, copied, before, after):
                  f"{name} to show {after!r} after pasting {copied!r} from its menu")
 
 
-@check(xfail=XFAIL_EDITS)
+@check
 def bill_count_field_edits_and_out_bill_sends_what_it_shows(con):
     run_gestures(con, "EdiOutBill", GESTURES + FILTERED + [
         ("123", ["End", "4", "5"], "1234"),  # at most four characters
@@ -99,7 +97,7 @@ def bill_count_field_edits_and_out_bill_sends_what_it_shows(con):
                  "Out Bill for 3 bills at the device (the field shows 3)")
 
 
-@check(xfail=XFAIL_EDITS)
+@check
 def id_field_edits_and_frames_carry_the_id_it_shows(con):
     run_gestures(con, "Edi1th", GESTURES + FILTERED)
     con.set_text("Edi1th", "0")  # the simulator's ID, 00
@@ -119,9 +117,14 @@ def id_field_edits_and_frames_carry_the_id_it_shows(con):
                  "a Status frame for the ID 04 (set by an assistive tool)")
 
 
-@check(xfail=XFAIL_EDITS)
+@check
 def pause_field_edits(con):
-    run_gestures(con, "Edit1", GESTURES + CONTROL_KEYS)
+    # Digits only, four at most (0 to 9999 ms); the editing keys work as in
+    # any field.
+    run_gestures(con, "Edit1", GESTURES + CONTROL_KEYS + [
+        ("1", ["End", "a", "minus", "space"], "1"),
+        ("200", ["End", "0", "5", "0"], "2000"),
+    ])
 
 
 @check

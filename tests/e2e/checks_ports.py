@@ -6,8 +6,6 @@ import os
 
 from harness import check, expect, frame
 
-XFAIL_PORTS = "a typed port name that is no item opens COM1 (issue 13, item 4)"
-
 
 def type_port(con, text):
     con.focus("ComboBox1")
@@ -16,7 +14,7 @@ def type_port(con, text):
     con.wait_for(lambda: con["ComboBox1"].text == text, f"the port list to show {text!r}")
 
 
-@check(sim=[], com=12, xfail=XFAIL_PORTS)
+@check(sim=[], com=12)
 def typed_com12_opens_com12(con):
     type_port(con, "COM12")
     device = os.readlink(con.sim.link)
@@ -28,7 +26,7 @@ def typed_com12_opens_com12(con):
            f"the device on COM12 received {con.sim.received()}")
 
 
-@check(xfail=XFAIL_PORTS)
+@check
 def a_port_name_that_is_no_com_port_opens_nothing_and_says_so(con):
     # The simulator on COM1 would catch a wrong opening.
     device = os.readlink(con.sim.link)

@@ -173,9 +173,7 @@ def exit_closes_the_console(con):
     expect(con.log_lines()[-1].startswith("Rx : "), f"the log ends {con.log_lines()[-2:]}")
 
 
-@check(sim=["--bill-ms", "50"],
-       xfail="the stepping pause blocks the window and its field takes any length (issue 13, "
-             "item 2)")
+@check(sim=["--bill-ms", "50"])
 def stepping_pause_is_bounded_and_leaves_the_window_working(con):
     replace_text(con, "Edit1", "")
     con.type("99999x")  # a fifth digit and a letter are refused

@@ -575,6 +575,13 @@ class Console:
     def mouse_click(self, name, button=1):
         """A real mouse click in the middle of a control."""
         x, y = self.control(name).centre()
+        # "--sync" waits for the pointer to move, and waits long when it
+        # stands there already (a second click on the same control): then
+        # one pixel beside it.
+        here = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
+                              text=True).stdout
+        if f"X={x}\n" in here and f"Y={y}\n" in here:
+            x += 1
         xdotool("mousemove", "--sync", x, y, "click", button)
 
     def focus(self, name):

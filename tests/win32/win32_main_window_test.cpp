@@ -151,10 +151,14 @@ TEST_F(Win32MainWindowTest, TypedCharactersPassTheDigitFilterAtTheCursor) {
   Type(form->EdiOutBill, "9");
   EXPECT_EQ(form->EdiOutBill->Text(), "1924");
 
-  // The pause field has no filter.
+  // A handler may replace the character: the replacement goes in.
+  form->Edit1->OnKeyPress = [](toolkit::TObject*, char& key) {
+    if (key == 'a') key = '7';
+  };
   ::SendMessageA(Handle(form->Edit1), EM_SETSEL, 0, -1);
-  Type(form->Edit1, "-5x");
-  EXPECT_EQ(form->Edit1->Text(), "-5x");
+  Type(form->Edit1, "a");
+  EXPECT_EQ(form->Edit1->Text(), "7");
+  EXPECT_EQ(TextOf(Handle(form->Edit1)), "7");
 }
 
 TEST_F(Win32MainWindowTest, SpaceOnABoundButtonSwallowsTheNextClick) {

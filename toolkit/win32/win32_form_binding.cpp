@@ -315,6 +315,8 @@ void FormBinding::Mirror(TControl& control, HWND window, Change what) {
       break;
     case Change::AccessibleName:
       break;
+    default:
+      break;  // what the native window does not show
   }
   mirroring_ = false;
 }
