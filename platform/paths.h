@@ -19,12 +19,6 @@ void OverrideExecutableFolder(const std::string& folder);
 // is returned as it stands.
 std::string ResolveComDevice(const std::string& name);
 
-// What a COM name stands for, to show the operator: POSIX, the device that
-// the COM link points at ("/dev/ttyUSB0", or the link's text when it is
-// relative or dangling, as written), else what ResolveComDevice gives.
-// Windows: the name as it stands.
-std::string DescribeComDevice(const std::string& name);
-
 // POSIX: "D://RM460_Record.txt" -> $RM460_PREFIX/dosdevices/d:/RM460_Record.txt
 // when that link exists, else $RM460_PREFIX/drive_d/RM460_Record.txt (the
 // folder is made on first use). Windows: the path as it stands. Paths without

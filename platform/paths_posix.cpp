@@ -57,15 +57,6 @@ std::string ResolveComDevice(const std::string& name) {
   return "/dev/ttyS" + std::to_string(n - 1);
 }
 
-std::string DescribeComDevice(const std::string& name) {
-  const std::string path = ResolveComDevice(name);
-  std::string target(4096, '\0');
-  const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return path;
-  target.resize(static_cast<std::size_t>(n));
-  return target;
-}
-
 std::string ResolveFilePath(const std::string& path) {
   if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) {
     return path;

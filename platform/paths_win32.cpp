@@ -50,10 +50,6 @@ std::string ResolveComDevice(const std::string& name) {
   return name;
 }
 
-std::string DescribeComDevice(const std::string& name) {
-  return name;
-}
-
 std::string ResolveFilePath(const std::string& path) {
   if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) {
     return path;

@@ -51,15 +51,6 @@ TEST_F(Paths, ComNamesUseTheirLinkOrTheSerialDeviceConvention) {
   EXPECT_EQ(ResolveComDevice("COMX"), "COMX");
 }
 
-TEST_F(Paths, ComDeviceIsDescribedByWhatItsLinkPointsAt) {
-  // No link: the serial device by convention.
-  EXPECT_EQ(DescribeComDevice("COM2"), "/dev/ttyS1");
-  // A link: the device it names, as written (also before it exists).
-  ASSERT_EQ(::symlink("/dev/serial/by-id/usb-FTDI-port0", Dos("com3").c_str()), 0);
-  EXPECT_EQ(DescribeComDevice("COM3"), "/dev/serial/by-id/usb-FTDI-port0");
-  EXPECT_EQ(DescribeComDevice("LPT1"), "LPT1");
-}
-
 TEST_F(Paths, DriveFolderIsMadeOnFirstUse) {
   ASSERT_FALSE(IsFolder(prefix_.File("drive_d")));
   EXPECT_EQ(ResolveFilePath("D://RM460_Record.txt"), prefix_.File("drive_d/RM460_Record.txt"));

@@ -14,7 +14,6 @@ namespace {
 TEST(PathsWin32, NamesAndPathsStandAsTheyAre) {
   EXPECT_EQ(ResolveComDevice("COM3"), "COM3");
   EXPECT_EQ(ResolveComDevice("COM16"), "COM16");
-  EXPECT_EQ(DescribeComDevice("COM3"), "COM3");
   EXPECT_EQ(ResolveFilePath("D://RM460_Record.txt"), "D://RM460_Record.txt");
   EXPECT_EQ(ResolveFilePath("log.txt"), "log.txt");
   EXPECT_EQ(Prefix(), testing_support::Environment("RM460_PREFIX"));
