@@ -13,6 +13,9 @@ constexpr TBaudRate kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400};
 constexpr int kPortChoices = 8;  // the list positions that name a port: COM1 ... COM8
 constexpr std::uint32_t kPollIntervalMs = 10;
 constexpr DWORD kQueueSize = 8192;
+// Block numbers are unique across components, so a new component's first
+// block is never taken for one its predecessor handed out.
+std::uint64_t lastInputBlock = 0;
 
 }  // namespace
 
@@ -52,6 +55,12 @@ TComm::~TComm() {
 
 bool TComm::Live() const {
   return FPortHandle != nullptr && !FLineLost;
+}
+
+bool TComm::ClearErrors(DWORD& errors, platform::COMSTAT& stat) {
+  if (!platform::ClearCommError(FPortHandle, &errors, &stat)) return false;
+  if (stat.cbInQue == 0) FLastQuietMs = toolkit::Application().NowMs();
+  return true;
 }
 
 // --- lifecycle -------------------------------------------------------------
@@ -215,7 +224,7 @@ void TComm::ProcTimer(TObject*) {
 
   DWORD errors = 0;
   platform::COMSTAT stat{};
-  if (!platform::ClearCommError(FPortHandle, &errors, &stat)) {
+  if (!ClearErrors(errors, stat)) {
     // The handle is open but the device is gone: the flags and the queue
     // count mean nothing, so the tick ends here.
     FLineLost = true;
@@ -266,7 +275,7 @@ void TComm::ReadProcess() {
   if (!Live()) return;
   DWORD errors = 0;
   platform::COMSTAT stat{};
-  if (!platform::ClearCommError(FPortHandle, &errors, &stat)) return;
+  if (!ClearErrors(errors, stat)) return;
   FCommError = errors;
   if (stat.cbInQue == 0) return;
 
@@ -285,6 +294,7 @@ void TComm::ReadProcess() {
   got = std::min(got, count);
   FInput.assign(reinterpret_cast<const char*>(FInBuffer.get()), got);
   FInputBytes.assign(FInBuffer.get(), FInBuffer.get() + got);
+  FInputBlock = ++lastInputBlock;
 }
 
 AnsiString TComm::ReadInputData() {
@@ -302,7 +312,7 @@ DWORD TComm::ReadInDataCount() {
   // The flags this call clears in the driver are deliberately not kept.
   DWORD errors = 0;
   platform::COMSTAT stat{};
-  if (!platform::ClearCommError(FPortHandle, &errors, &stat)) return 0;
+  if (!ClearErrors(errors, stat)) return 0;
   return stat.cbInQue;
 }
 

@@ -24,7 +24,12 @@ void TForm1::Comm1ReceiveData(TObject*) {
   const std::uint8_t id10 = IdTens();
   const std::uint8_t id1 = IdUnits();
   if (Comm1 == nullptr) return;
-  const std::string bytes = Comm1->ReadInputData();
+  std::string bytes = Comm1->ReadInputData();
+  // After an overflow or a failed read the component hands back the block
+  // it handed out before; those bytes were scanned when they came, and a
+  // second scan would show their ACKs and decode their replies again.
+  if (Comm1->InputBlock() == ScannedInputBlock) bytes.clear();
+  ScannedInputBlock = Comm1->InputBlock();
 
   if (Debug->Checked()) {
     Memo3->Append(
@@ -32,7 +37,11 @@ void TForm1::Comm1ReceiveData(TObject*) {
   }
 
   std::vector<protocol::CommandFrame> replies;
-  for (const protocol::ReceivedItem& item : ReplyAssembly.Scan(bytes)) {
+  // A partial reply that the line left silent is dropped before the new
+  // bytes are scanned (the rule is written down beside the assembler).
+  ReplyAssembly.LineQuietAt(Comm1->LastQuietMs());
+  for (const protocol::ReceivedItem& item :
+       ReplyAssembly.Scan(bytes, toolkit::Application().NowMs())) {
     switch (item.kind) {
       case protocol::ReceivedItem::Kind::Ack:
         ShowReceived(*this, "Rx : 06");
