@@ -35,24 +35,28 @@ std::string Hex2(std::uint8_t b) {
 }  // namespace
 
 std::vector<Heard> Expect(const std::vector<Read>& reads) {
-  // The whole stream, with the read each byte came in and the silences.
-  std::vector<std::uint8_t> s;
-  std::vector<std::size_t> readOf;
-  std::vector<bool> silentBefore;
-  for (std::size_t r = 0; r < reads.size(); ++r) {
-    for (std::size_t k = 0; k < reads[r].bytes.size(); ++k) {
-      s.push_back(reads[r].bytes[k]);
-      readOf.push_back(r);
-      silentBefore.push_back(k == 0 && reads[r].silenceBefore);
+  return Listener().Add(reads);
+}
+
+std::vector<Heard> Listener::Add(const std::vector<Read>& reads) {
+  for (const Read& read : reads) {
+    for (std::size_t k = 0; k < read.bytes.size(); ++k) {
+      bytes_.push_back(read.bytes[k]);
+      readOf_.push_back(reads_);
+      silentBefore_.push_back(k == 0 && read.silenceBefore);
     }
+    ++reads_;
   }
+  const std::vector<std::uint8_t>& s = bytes_;
   const std::size_t n = s.size();
 
   std::vector<Heard> heard;
   std::size_t i = 0;
+  std::size_t open = n;  // where a frame still waiting for bytes begins
   while (i < n) {
     if (s[i] == kAck || s[i] == kFailure) {
-      heard.push_back({s[i] == kAck ? Heard::Kind::Ack : Heard::Kind::Failure, {}, i, readOf[i]});
+      heard.push_back(
+          {s[i] == kAck ? Heard::Kind::Ack : Heard::Kind::Failure, {}, base_ + i, readOf_[i]});
       ++i;
       continue;
     }
@@ -66,7 +70,7 @@ std::vector<Heard> Expect(const std::vector<Read>& reads) {
     for (;;) {
       std::size_t cut = 0;
       for (std::size_t j = start + 1; j < start + kWindow && j < n; ++j) {
-        if (silentBefore[j]) {
+        if (silentBefore_[j]) {
           cut = j;
           break;
         }
@@ -76,11 +80,12 @@ std::vector<Heard> Expect(const std::vector<Read>& reads) {
         break;
       }
       if (start + kWindow > n) {
-        i = n;  // still waiting for the rest when the stream ends
+        open = start;
+        i = n;
         break;
       }
       if (s[start + kWindow - 1] == kEtx) {
-        Heard reply{Heard::Kind::Reply, {}, start, readOf[start + kWindow - 1]};
+        Heard reply{Heard::Kind::Reply, {}, base_ + start, readOf_[start + kWindow - 1]};
         for (std::size_t k = 0; k < kWindow; ++k) reply.frame[k] = s[start + k];
         heard.push_back(reply);
         i = start + kWindow;
@@ -100,6 +105,13 @@ std::vector<Heard> Expect(const std::vector<Read>& reads) {
       start = next;
     }
   }
+
+  // Only the open frame's bytes are kept; the rest is decided.
+  const auto from = static_cast<long>(open);
+  bytes_.erase(bytes_.begin(), bytes_.begin() + from);
+  silentBefore_.erase(silentBefore_.begin(), silentBefore_.begin() + from);
+  readOf_.erase(readOf_.begin(), readOf_.begin() + from);
+  base_ += open;
   return heard;
 }
 

@@ -42,6 +42,21 @@ struct Heard {
 // Everything the console must report for these reads, in byte order.
 std::vector<Heard> Expect(const std::vector<Read>& reads);
 
+// The same for a stream that comes in pieces: each call returns what the
+// new reads complete, and keeps a frame still open for the next call.
+class Listener {
+ public:
+  std::vector<Heard> Add(const std::vector<Read>& reads);
+
+ private:
+  // The bytes from the open frame's STX on, with their silences and reads.
+  std::vector<std::uint8_t> bytes_;
+  std::vector<bool> silentBefore_;
+  std::vector<std::size_t> readOf_;
+  std::size_t base_ = 0;   // stream index of bytes_[0]
+  std::size_t reads_ = 0;  // reads seen so far
+};
+
 // The traffic line: "Rx : 06", "Rx : 0a", "Rx : 02 30 ... 03 ".
 std::string TrafficLine(const Heard& heard);
 
