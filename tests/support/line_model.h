@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/simulated_port.h"
+#include "platform/serial/simulated_port.h"
 
 namespace line_model {
 
