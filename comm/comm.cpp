@@ -1,10 +1,12 @@
 #include "comm/comm.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/paths.h"
 #include "platform/serial/comm_api_names.h"
+#include "platform/serial/readiness.h"
 #include "toolkit/event_loop.h"
 
 namespace comm {
@@ -17,6 +19,13 @@ constexpr DWORD kQueueSize = 8192;
 // Block numbers are unique across components, so a new component's first
 // block is never taken for one its predecessor handed out.
 std::uint64_t lastInputBlock = 0;
+
+// RM460_PLAIN_POLL=1 keeps the poll ticking every 10 ms, never resting: the
+// tests run once in each way, and it rules the rest out when a fault is hunted.
+bool PlainPollForced() {
+  const char* value = std::getenv("RM460_PLAIN_POLL");
+  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
 
 }  // namespace
 
@@ -32,7 +41,8 @@ const TComm::ModemLine TComm::kModemLines[] = {
 TComm::TComm(TComponent* AOwner, TCommSelection selection)
     : TComponent(AOwner),
       FTimer(new toolkit::TTimer(this)),
-      FInBuffer(std::make_unique<unsigned char[]>(InBufferSize)) {
+      FInBuffer(std::make_unique<unsigned char[]>(InBufferSize)),
+      FMayRest(!PlainPollForced()) {
   FTimer->SetEnabled(false);
   FTimer->SetInterval(kPollIntervalMs);
   FTimer->OnTimer = [this](TObject* Sender) { ProcTimer(Sender); };
@@ -122,6 +132,8 @@ void TComm::OpenComm() {
 
   FPortOpen = true;
   FTimer->SetEnabled(true);
+  // A poll that rested on the closed port has a port to watch again.
+  FTimer->Resume();
 }
 
 void TComm::CloseComm() {
@@ -219,9 +231,12 @@ void TComm::SetRThreshold(int value) {
 // --- receive side ----------------------------------------------------------
 
 void TComm::ProcTimer(TObject*) {
-  if (FPortHandle == nullptr) return;
-  // A lost line is reported once; polling it again would only fail again.
-  if (FLineLost) return;
+  // A closed port and a lost line have nothing to tell: the poll rests until
+  // the port is opened again.
+  if (FPortHandle == nullptr || FLineLost) {
+    RestIfQuiet();
+    return;
+  }
 
   DWORD errors = 0;
   platform::COMSTAT stat{};
@@ -231,6 +246,7 @@ void TComm::ProcTimer(TObject*) {
     FLineLost = true;
     FLineLostReason = platform::LastErrorText();
     if (OnLineLost) OnLineLost(this);
+    RestIfQuiet();
     return;
   }
   FCommError = errors;
@@ -245,6 +261,77 @@ void TComm::ProcTimer(TObject*) {
   // A read inside the data handler has replaced the flags of this tick.
   if (FCommError != 0) ReceiveError(FCommError);
   toolkit::Application().ProcessMessages();
+  RestIfQuiet();
+}
+
+void TComm::RestIfQuiet() {
+  if (!FMayRest || !FTimer->Enabled() || FTimer->Resting()) return;
+  if (OnModemStateChange || OnReceiveError) return;
+  // The owner is waiting to learn whether the line falls silent.
+  if (toolkit::Application().NowMs() < FWatchUntilMs) return;
+  if (Live()) {
+    // An error of this tick is not "quiet": the next tick replaces it, as it
+    // would have without the rest.
+    if (FCommError != 0) return;
+    // The port says whether it has bytes or a hang-up now, or cannot be
+    // waited on; then the poll goes on ticking.
+    if (!platform::ArmCommWake(FPortHandle, [this] { PortReady(); })) return;
+  }
+  FTimer->Rest();
+}
+
+void TComm::WatchForSilence(std::uint32_t ms) {
+  FWatchUntilMs = ms == 0 ? 0 : toolkit::Application().NowMs() + ms;
+  if (ms != 0 && FTimer->Resting()) FTimer->Wake();
+}
+
+void TComm::PortReady() {
+  FTimer->Wake();
+}
+
+void TComm::ListenersChanged() {
+  if (!FTimer->Resting() || !(OnModemStateChange || OnReceiveError)) return;
+  if (FPortHandle != nullptr) platform::CancelCommWake(FPortHandle);
+  FTimer->Resume();
+}
+
+void TComm::RefreshModemState() const {
+  if (FTimer->Resting()) const_cast<TComm*>(this)->GetModemState();
+}
+
+void TComm::RefreshCommError() const {
+  if (!FTimer->Resting() || !Live()) return;
+  DWORD errors = 0;
+  platform::COMSTAT stat{};
+  TComm* self = const_cast<TComm*>(this);
+  if (self->ClearErrors(errors, stat)) self->FCommError = errors;
+}
+
+DWORD TComm::ReadCommEvent() const {
+  RefreshModemState();
+  return FCommEvent;
+}
+
+DWORD TComm::ReadCommError() const {
+  RefreshCommError();
+  return FCommError;
+}
+
+bool TComm::ReadCDHolding() const {
+  RefreshModemState();
+  return FCDHolding;
+}
+bool TComm::ReadCTSHolding() const {
+  RefreshModemState();
+  return FCTSHolding;
+}
+bool TComm::ReadDSRHolding() const {
+  RefreshModemState();
+  return FDSRHolding;
+}
+bool TComm::ReadRIHolding() const {
+  RefreshModemState();
+  return FRIHolding;
 }
 
 void TComm::GetModemState() {

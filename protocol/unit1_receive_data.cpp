@@ -58,6 +58,13 @@ void TForm1::Comm1ReceiveData(TObject*) {
     }
   }
 
+  // While a partial reply waits, the poll keeps looking at the line long
+  // enough to see it fall silent, even where it would otherwise rest.
+  if (!bytes.empty()) {
+    Comm1->WatchForSilence(
+        ReplyAssembly.FrameInProgress() ? static_cast<std::uint32_t>(protocol::StaleFrameMs) : 0);
+  }
+
   // Every reply completed in this read is decoded from its own ten bytes, in
   // arrival order; an error in one (a count field that is not a number) is
   // shown and does not cost the others.
