@@ -37,6 +37,9 @@ struct ProgramState {
   // The reply being assembled from the received bytes (RxFrame, FramePos,
   // FrameInProgress); it lives from one receive call to the next.
   protocol::ReplyAssembler ReplyAssembly;
+  // The number of the last block of Comm1 that the receive handler scanned
+  // (comm::TComm::InputBlock): a block handed back again is not scanned twice.
+  std::uint64_t ScannedInputBlock = 0;
   // The bill record's count, built from a 'y' and a 'z' reply.
   std::int32_t TestCountAccumulator = 0;
 
@@ -58,6 +61,7 @@ inline std::string& LogFilePath = Program.LogFilePath;
 inline std::string& RecordFilePath = Program.RecordFilePath;
 inline comm::TComm*& Comm1 = Program.Comm1;
 inline protocol::ReplyAssembler& ReplyAssembly = Program.ReplyAssembly;
+inline std::uint64_t& ScannedInputBlock = Program.ScannedInputBlock;
 inline std::int32_t& TestCountAccumulator = Program.TestCountAccumulator;
 inline bool& StatusButtonShowsStart = Program.StatusButtonShowsStart;
 inline std::uint32_t& StatusTickCount = Program.StatusTickCount;

@@ -617,9 +617,17 @@ class Console:
         item by its underlined letter ("p" for Paste), as a person may; the
         toolkit does not expose its popup menus to accessibility tools."""
         windows = len(self._x_windows())
-        self.mouse_click(name, button=3)
-        self.wait_for(lambda: len(self._x_windows()) > windows,
-                      f"the context menu of {name} to open")
+        # A right click that comes just after another menu closed can be
+        # taken by that menu's ending: then it is clicked again.
+        for attempt in range(3):
+            self.mouse_click(name, button=3)
+            try:
+                wait_for(lambda: len(self._x_windows()) > windows, "", timeout=1.5)
+                break
+            except CheckFailed:
+                if attempt == 2:
+                    raise CheckFailed(f"the context menu of {name} did not open; "
+                                      + self.snapshot()) from None
         self.keys(key)
         self.wait_for(lambda: len(self._x_windows()) == windows,
                       f"the context menu of {name} to close")
