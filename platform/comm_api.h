@@ -87,6 +87,8 @@ constexpr DWORD ERROR_GEN_FAILURE = 31;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_OPERATION_ABORTED = 995;
+// A serial write that ended because its time-out passed.
+constexpr DWORD ERROR_COUNTER_TIMEOUT = 1121;
 constexpr DWORD ERROR_DEVICE_REMOVED = 1617;
 
 // Line settings of a port. The bit fields are plain members here; their

@@ -82,6 +82,10 @@ class SimulatedPort::Handle : public SerialBackend {
     port_->errors_ = 0;
     stat = COMSTAT{};
     stat.cbInQue = static_cast<DWORD>(port_->ReadableCount());
+    if (port_->outputHeld_) {
+      stat.fCtsHold = 1;
+      stat.cbOutQue = 1;
+    }
     port_->Log("ClearCommError", {errors, stat.cbInQue}, true);
     return true;
   }
@@ -126,6 +130,12 @@ class SimulatedPort::Handle : public SerialBackend {
     if (port_->Gone("WriteFile", {count})) return false;
     if (port_->writeFails_) {
       SetLastError(ERROR_GEN_FAILURE, "The write failed.");
+      port_->Log("WriteFile", {count}, false, bytes);
+      return false;
+    }
+    if (port_->outputHeld_ && count > 0) {
+      Sleep(port_->holdTimeoutMs_);
+      SetLastError(ERROR_COUNTER_TIMEOUT, "The write timed out, the line takes no data.");
       port_->Log("WriteFile", {count}, false, bytes);
       return false;
     }

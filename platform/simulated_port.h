@@ -69,6 +69,14 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   void SetWriteFails(bool fails) { writeFails_ = fails; }
   void SetReadFails(bool fails) { readFails_ = fails; }
   void SetModemStatusFails(bool fails) { modemFails_ = fails; }
+  // The line holds output back (flow control, a peer that stopped reading):
+  // each WriteFile waits `timeoutMs` on the platform clock (virtual in tests),
+  // as a port's write time-out does, then fails with ERROR_COUNTER_TIMEOUT,
+  // and ClearCommError reports output waiting. Off again, the line drains.
+  void HoldOutput(bool held, DWORD timeoutMs = 2000) {
+    outputHeld_ = held;
+    holdTimeoutMs_ = timeoutMs;
+  }
   // The device went away: every call on an open handle fails from now on.
   void Vanish() { vanished_ = true; }
   void Reappear() { vanished_ = false; }
@@ -115,6 +123,8 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   bool readFails_ = false;
   bool modemFails_ = false;
   bool vanished_ = false;
+  bool outputHeld_ = false;
+  DWORD holdTimeoutMs_ = 2000;
   bool open_ = false;
   bool dtr_ = false;
   bool rts_ = false;
