@@ -364,7 +364,7 @@ TEST_F(PtyPort, HeldOutputTimesOutAndIsReportedUntilTheLineRunsAgain) {
   DWORD written = 0;
   const auto start = Clock::now();
   EXPECT_FALSE(port->Write(&byte, 1, written));
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(40));  // poll counts whole ms
   EXPECT_EQ(GetLastError(), ERROR_COUNTER_TIMEOUT);
   EXPECT_NE(LastErrorText().find("timed out"), std::string::npos) << LastErrorText();
   DWORD errors = 0;
