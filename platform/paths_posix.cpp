@@ -9,6 +9,7 @@
 
 #include "platform/path_overrides.h"
 #include "platform/paths.h"
+#include "platform/serial/com_name.h"
 
 namespace platform {
 namespace {
@@ -47,11 +48,8 @@ std::string ExecutableFolder() {
 }
 
 std::string ResolveComDevice(const std::string& name) {
-  if (name.size() < 4 || name.compare(0, 3, "COM") != 0) return name;
-  const std::string digits = name.substr(3);
-  for (char c : digits) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return name;
-  }
+  const std::string digits = ComPortDigits(name);
+  if (digits.empty()) return name;
   const std::string link = Prefix() + "/dosdevices/com" + digits;
   struct stat st {};
   if (::lstat(link.c_str(), &st) == 0) return link;

@@ -43,6 +43,8 @@ TEST_F(Paths, ComNamesUseTheirLinkOrTheSerialDeviceConvention) {
   ASSERT_EQ(::symlink("/nonexistent/pts/9", Dos("com3").c_str()), 0);
   EXPECT_EQ(ResolveComDevice("COM3"), Dos("com3"));
   EXPECT_EQ(ResolveComDevice("COM4"), "/dev/ttyS3");
+  // A name typed in lower case opens the same port, so it resolves the same.
+  EXPECT_EQ(ResolveComDevice("com3"), Dos("com3"));
 
   EXPECT_EQ(ResolveComDevice("LPT1"), "LPT1");
   EXPECT_EQ(ResolveComDevice("/dev/pts/4"), "/dev/pts/4");

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/comm_api.h"
-#include "platform/posix_serial_port.h"
-#include "platform/posix_system_calls.h"
+#include "platform/serial/comm_api_names.h"
+#include "platform/serial/serial_port_posix.h"
+#include "platform/serial/system_calls_posix.h"
 
 namespace platform {
 namespace {

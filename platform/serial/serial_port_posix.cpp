@@ -1,4 +1,4 @@
-#include "platform/posix_serial_port.h"
+#include "platform/serial/serial_port_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,11 +17,12 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/dcb_rules.h"
-#include "platform/dcb_termios.h"
-#include "platform/line_errors.h"
-#include "platform/line_rate.h"
-#include "platform/posix_system_calls.h"
+#include "platform/serial/comm_api_names.h"
+#include "platform/serial/dcb_posix.h"
+#include "platform/serial/dcb_rules.h"
+#include "platform/serial/line_errors_posix.h"
+#include "platform/serial/line_rate_posix.h"
+#include "platform/serial/system_calls_posix.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix_system_calls.h"
+#include "platform/serial/system_calls_posix.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
