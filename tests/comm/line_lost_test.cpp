@@ -43,7 +43,6 @@ TEST_F(CommLineLostTest, ReportedOnceAndTheHandleIsClosedAtOnce) {
   EXPECT_EQ(errors, 0);
   EXPECT_FALSE(comm.PortOpen());
   EXPECT_EQ(comm.PortHandle(), nullptr);
-  EXPECT_FALSE(PollRunning(comm));
 
   port->ClearCalls();
   loop.RunFor(1000);

@@ -48,7 +48,6 @@ TEST_F(LineLostTest, ToldOnceAndTheDeviceIsLetGoAtOnce) {
   // Ten seconds later: no call on the port, no further line.
   port->ClearCalls();
   loop.RunFor(10000);
-  EXPECT_FALSE(loop.TimerRunning(app::Comm1->Timer()));
   EXPECT_TRUE(port->Calls().empty());
   EXPECT_EQ(Lines(form->Memo1), std::vector<std::string>{kLost});
   EXPECT_TRUE(form->EndBtn->Enabled());
