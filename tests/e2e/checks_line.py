@@ -26,17 +26,17 @@ def a_stalled_line_is_told_once_and_output_resumes_by_itself(con):
     note = con.wait_for(lambda: sim_note(con, "stalled"), "the simulator to stall")
     if "cannot be held" in note:
         raise Unstaged("the simulator may not hold an exclusive port's output here: " + note)
-    sent_before = con.log_lines().count(STATUS_TX)
     con.click("StatusBtn")
     con.wait_line("Memo1", STALLED)
-    # The window goes on taking clicks at once; the frames are shown and
+    # The window goes on taking clicks at once; each frame is shown and
     # logged but not written.
-    con.click("StatusBtn")
-    con.click("StatusBtn")
-    con.wait_for(lambda: con.log_lines().count(STATUS_TX) == sent_before + 3,
-                 "three Status frames in the traffic log")
-    expect(con.lines("Memo4").count(STATUS_TX) >= 4,
-           f"the traffic pane shows {con.lines('Memo4')}")
+    for _ in range(2):
+        logged = con.log_lines().count(STATUS_TX)
+        shown = con.lines("Memo4").count(STATUS_TX)
+        con.click("StatusBtn")
+        con.wait_for(lambda: con.log_lines().count(STATUS_TX) == logged + 1
+                     and con.lines("Memo4").count(STATUS_TX) == shown + 1,
+                     "the Status frame in the traffic log and pane", timeout=1.5)
     con.wait_line("Memo1", RESUMED, timeout=10)
     expect(con.lines("Memo1").count(STALLED) == 1, f"Memo1 shows {con.lines('Memo1')}")
     statuses = sum(1 for f in con.device.received_frames() if f[3:4] == b"S")
