@@ -81,6 +81,15 @@ void TForm1::StartBtnClick(TObject* Sender) {
     Comm1->OnLineLost = [this, component](TObject*) {
       Memo1->Append(component->DeviceName() + " stopped working: " + component->LineLostReason());
     };
+    // A held line is told once per stall; the frames asked for meanwhile are
+    // logged and shown as ever, but do not reach the line.
+    Comm1->OnOutputStalled = [this, component](TObject*) {
+      Memo1->Append(component->DeviceName() +
+                    " does not take output: frames are logged but not sent until it does");
+    };
+    Comm1->OnOutputResumed = [this, component](TObject*) {
+      Memo1->Append(component->DeviceName() + " takes output again");
+    };
     StatusBtnClick(Sender);
   }
   SetStartedState();

@@ -119,6 +119,7 @@ void TComm::OpenComm() {
   FLastOpenError.clear();
   FLineLost = false;
   FLineLostReason.clear();
+  FOutputStalled = false;
   FPortHandle = handle;
 
   platform::PurgeComm(FPortHandle, platform::PURGE_TXABORT | platform::PURGE_RXABORT |
@@ -137,13 +138,27 @@ void TComm::OpenComm() {
 }
 
 void TComm::CloseComm() {
+  // The state of a line that was lost goes with the owner's close, also
+  // when the loss already let go of the handle.
+  FLineLost = false;
+  FLineLostReason.clear();
+  FOutputStalled = false;
   if (FPortHandle == nullptr) return;
   platform::CloseHandle(FPortHandle);
   FPortOpen = false;
   FPortHandle = nullptr;
-  // A closed component can be opened again once the device is back.
-  FLineLost = false;
-  FLineLostReason.clear();
+}
+
+void TComm::LoseLine() {
+  FLineLost = true;
+  FLineLostReason = platform::LastErrorText();
+  FOutputStalled = false;
+  // Holding on to the handle of a vanished device would keep its name taken:
+  // a USB adapter plugged back would come up under another one.
+  platform::CloseHandle(FPortHandle);
+  FPortHandle = nullptr;
+  FPortOpen = false;
+  if (OnLineLost) OnLineLost(this);
 }
 
 void TComm::_SetCommState() {
@@ -243,14 +258,20 @@ void TComm::ProcTimer(TObject*) {
   if (!ClearErrors(errors, stat)) {
     // The handle is open but the device is gone: the flags and the queue
     // count mean nothing, so the tick ends here.
-    FLineLost = true;
-    FLineLostReason = platform::LastErrorText();
-    if (OnLineLost) OnLineLost(this);
+    LoseLine();
     RestIfQuiet();
     return;
   }
   FCommError = errors;
   if (FRThreshold > 0 && stat.cbInQue >= static_cast<DWORD>(FRThreshold)) ReceiveData();
+
+  // Output resumes by itself once the driver holds nothing back any more.
+  const bool drained = stat.cbOutQue == 0 && stat.fCtsHold == 0 && stat.fDsrHold == 0 &&
+                       stat.fRlsdHold == 0 && stat.fXoffHold == 0;
+  if (FOutputStalled && drained && Live()) {
+    FOutputStalled = false;
+    if (OnOutputResumed) OnOutputResumed(this);
+  }
 
   // The handlers may have closed the port; what follows then finds nothing
   // to poll and reports the last known state.
@@ -267,6 +288,8 @@ void TComm::ProcTimer(TObject*) {
 void TComm::RestIfQuiet() {
   if (!FMayRest || !FTimer->Enabled() || FTimer->Resting()) return;
   if (OnModemStateChange || OnReceiveError) return;
+  // A line that holds its output is watched every tick until it drains.
+  if (FOutputStalled) return;
   // The owner is waiting to learn whether the line falls silent.
   if (toolkit::Application().NowMs() < FWatchUntilMs) return;
   if (Live()) {
@@ -410,34 +433,40 @@ void TComm::SetInDataCount(DWORD value) {
 
 // --- output ----------------------------------------------------------------
 
-bool TComm::OutputChar(char c) {
-  if (!Live()) return false;
+bool TComm::Write(const void* bytes, DWORD count) {
+  if (!Live() || FOutputStalled) return false;
   DWORD written = 0;
-  return platform::WriteFile(FPortHandle, &c, 1, &written, nullptr) != platform::FALSE;
+  const bool ok =
+      platform::WriteFile(FPortHandle, bytes, count, &written, nullptr) != platform::FALSE;
+  if (ok && written >= count) return true;
+  // A write that ran into its time-out (or came back short, which is how a
+  // port's own write time-out ends) means the line holds its output.
+  if ((ok || platform::GetLastError() == platform::ERROR_COUNTER_TIMEOUT) && !FOutputStalled) {
+    FOutputStalled = true;
+    // A resting poll would not see the line drain.
+    if (FTimer->Resting()) FTimer->Resume();
+    if (OnOutputStalled) OnOutputStalled(this);
+  }
+  return false;
+}
+
+bool TComm::OutputChar(char c) {
+  return Write(&c, 1);
 }
 
 bool TComm::OutputString(AnsiString s) {
-  if (!Live()) return false;
-  DWORD written = 0;
-  return platform::WriteFile(FPortHandle, s.data(), static_cast<DWORD>(s.size()), &written,
-                             nullptr) != platform::FALSE;
+  return Write(s.data(), static_cast<DWORD>(s.size()));
 }
 
 bool TComm::OutputStringchar(const char* s) {
-  if (!Live()) return false;
-  DWORD written = 0;
-  return platform::WriteFile(FPortHandle, s, static_cast<DWORD>(std::strlen(s)), &written,
-                             nullptr) != platform::FALSE;
+  return Write(s, static_cast<DWORD>(std::strlen(s)));
 }
 
 // The design passes the reference-counted array by value.
 bool TComm::OutputByte(DynamicArray bytes) {  // NOLINT(performance-unnecessary-value-param)
   if (!Live()) return false;
   // Byte by byte; a failed byte does not stop the rest.
-  for (unsigned char b : bytes) {
-    DWORD written = 0;
-    platform::WriteFile(FPortHandle, &b, 1, &written, nullptr);
-  }
+  for (unsigned char b : bytes) Write(&b, 1);
   return true;
 }
 

@@ -164,11 +164,22 @@ class TComm : public TComponent {
   const std::string& LastOpenError() const { return FLastOpenError; }
   std::string DevicePath() const;
   // The line stopped working while open (the device vanished): raised once,
-  // at the first poll whose port call fails; later polls cost nothing, and
-  // reads, writes and settings act as on a closed port. Closing clears it.
+  // at the first poll whose port call fails. The handle is closed at that
+  // moment, so that the device can come back under its own name; the
+  // component is then closed (PortOpen false) and can be opened again.
   TNotifyEvent OnLineLost;
   bool LineLost() const { return FLineLost; }
   const std::string& LineLostReason() const { return FLineLostReason; }
+
+  // The line does not take output (flow control held, a peer that stopped
+  // reading): a write gave up after the port's write time-out. Until a poll
+  // finds the output drained, the output operations fail at once without
+  // writing, so that a stall costs the caller one time-out, not one per
+  // byte. OnOutputStalled is raised when a stall begins, OnOutputResumed
+  // when the poll finds the line drained again.
+  TNotifyEvent OnOutputStalled;
+  TNotifyEvent OnOutputResumed;
+  bool OutputStalled() const { return FOutputStalled; }
 
   // For inspection by tests and the console's diagnostics.
   platform::HANDLE PortHandle() const { return FPortHandle; }
@@ -187,6 +198,10 @@ class TComm : public TComponent {
 
   // A handle is held and the line has not been lost: port calls can be made.
   bool Live() const;
+  // One WriteFile of the output operations, with the stall rule above.
+  bool Write(const void* bytes, DWORD count);
+  // Lets go of a port whose device has gone.
+  void LoseLine();
   // ClearCommError on the port, noting when it found the receive queue empty.
   bool ClearErrors(DWORD& errors, platform::COMSTAT& stat);
   // At the end of a tick: rests the poll if nothing can be observed.
@@ -232,6 +247,7 @@ class TComm : public TComponent {
   std::string FLastOpenError;
   bool FLineLost = false;
   std::string FLineLostReason;
+  bool FOutputStalled = false;
   bool FMayRest = true;
 };
 

@@ -28,6 +28,16 @@ struct Faults {
   std::uint32_t extraDelayMs = 0;  // added before every answer
   int jamAfterBills = -1;          // >=0: the bill after this many more bills jams (once)
   int doubleAfterBills = -1;       // >=0: the bill after this many more bills is a double (once)
+  // Damage on the wire, drawn from the same generator.
+  double lostByteShare = 0.0;    // single bytes of the answers that never arrive
+  double noiseShare = 0.0;       // answers preceded by a noise byte on the idle line
+  double frameNoiseShare = 0.0;  // frames with a noise byte inside them
+  double truncateShare = 0.0;    // frames whose end never arrives
+  // The line itself, counted from the moment the port is first opened.
+  int stallAfterMs = -1;       // >=0: then the device stops reading ...
+  std::uint32_t stallMs = 0;   // ... for this long, and holds the console's output
+  int unplugAfterMs = -1;      // >=0: then the device is unplugged ...
+  std::uint32_t replugMs = 0;  // ... and comes back this much later, under a new terminal
   std::uint64_t seed = 1;
 };
 

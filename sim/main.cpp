@@ -2,10 +2,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -63,19 +67,145 @@ bool HungUp(int master) {
   return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0 && (p.revents & POLLIN) == 0;
 }
 
+// The line faults of the program, each once, timed from the moment the
+// console first opens the port.
+class LineFaults {
+ public:
+  LineFaults(const sim::Faults& faults, const Printer& print) : faults_(faults), print_(print) {}
+  ~LineFaults() { EndStall(); }
+  LineFaults(const LineFaults&) = delete;
+  LineFaults& operator=(const LineFaults&) = delete;
+
+  void Opened(std::uint64_t now) {
+    if (!started_) {
+      started_ = true;
+      firstOpenMs_ = now;
+    }
+  }
+  bool stalling() const { return holder_ != kNotStalling; }
+  bool unplugged() const { return unplugged_; }
+
+  // Does what is due by `now`; false when the program cannot go on.
+  bool Step(sim::PtyLink& pty, std::uint64_t now) {
+    if (!started_) return true;
+    if (faults_.unplugAfterMs >= 0 && !unplugDone_ && now >= UnplugAt()) {
+      EndStall();
+      pty.Unplug();
+      unplugDone_ = true;
+      unplugged_ = true;
+      print_.Line(now, "-- unplugged: the pseudo-terminal is gone");
+    }
+    if (unplugged_ && now >= UnplugAt() + faults_.replugMs) {
+      std::string error;
+      if (!pty.Replug(error)) {
+        std::fprintf(stderr, "rm460-sim: %s\n", error.c_str());
+        return false;
+      }
+      unplugged_ = false;
+      print_.Line(now, "-- plugged back: pseudo-terminal " + pty.slavePath() + ", link " +
+                           pty.linkPath() + " -> " + pty.slavePath());
+    }
+    if (faults_.stallAfterMs >= 0 && !stallDone_ && !stalling() && !unplugged_ &&
+        now >= StallAt()) {
+      stallDone_ = true;
+      BeginStall(pty.master(), now);
+    }
+    if (stalling() && now >= StallAt() + faults_.stallMs) {
+      EndStall();
+      print_.Line(now, "-- the stall is over: reading the line again");
+    }
+    return true;
+  }
+
+  // Milliseconds until the next fault is due, or -1 for none.
+  int Until(std::uint64_t now) const {
+    if (!started_) return -1;
+    std::uint64_t next = UINT64_MAX;
+    if (faults_.unplugAfterMs >= 0 && !unplugDone_) next = std::min(next, UnplugAt());
+    if (unplugged_) next = std::min(next, UnplugAt() + faults_.replugMs);
+    if (faults_.stallAfterMs >= 0 && !stallDone_) next = std::min(next, StallAt());
+    if (stalling()) next = std::min(next, StallAt() + faults_.stallMs);
+    if (next == UINT64_MAX) return -1;
+    return next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 60000));
+  }
+
+ private:
+  static constexpr int kNotStalling = -2;
+
+  std::uint64_t StallAt() const {
+    return firstOpenMs_ + static_cast<std::uint64_t>(faults_.stallAfterMs);
+  }
+  std::uint64_t UnplugAt() const {
+    return firstOpenMs_ + static_cast<std::uint64_t>(faults_.unplugAfterMs);
+  }
+
+  // The device stops reading. Its output is held too, as flow control holds
+  // a line, where the system lets the simulator stop the console's side of
+  // the terminal: that takes a descriptor of it, which an exclusive port
+  // grants only to the superuser.
+  void BeginStall(int master, std::uint64_t now) {
+    holder_ = -1;
+#if defined(TIOCGPTPEER)
+    holder_ = ::ioctl(master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK);
+#endif
+    if (holder_ >= 0 && ::tcflow(holder_, TCOOFF) == 0) {
+      print_.Line(now, "-- stalled: not reading the line, and the console's output is held");
+      return;
+    }
+    const std::string why = std::strerror(errno);
+    if (holder_ >= 0) ::close(holder_);
+    holder_ = -1;
+    print_.Line(
+        now, "-- stalled: not reading the line (the console's output cannot be held: " + why + ")");
+  }
+
+  void EndStall() {
+    if (!stalling()) return;
+    if (holder_ >= 0) {
+      ::tcflow(holder_, TCOON);
+      ::close(holder_);
+    }
+    holder_ = kNotStalling;
+  }
+
+  sim::Faults faults_;
+  const Printer& print_;
+  bool started_ = false;
+  std::uint64_t firstOpenMs_ = 0;
+  bool stallDone_ = false;
+  bool unplugDone_ = false;
+  bool unplugged_ = false;
+  int holder_ = kNotStalling;
+};
+
 int Serve(sim::PtyLink& pty, sim::DeviceModel& model, const Printer& print) {
   std::multimap<std::uint64_t, sim::Answer> pending;  // by due time, in order of scheduling
+  LineFaults faults(model.faults(), print);
   // The slave was opened and closed once to set raw mode, so the master sees
   // a hang-up until the console opens the port.
   bool open = !HungUp(pty.master());
+  if (open) faults.Opened(NowMs());
   std::uint8_t buffer[512];
   while (true) {
     const std::uint64_t now = NowMs();
-    if (!open) {
+    if (!faults.Step(pty, now)) return 1;
+    if (faults.unplugged()) {
+      if (open) {
+        open = false;
+        pending.clear();
+      }
+      pollfd sig{signalPipe[0], POLLIN, 0};
+      if (::poll(&sig, 1, faults.Until(now)) > 0) return 0;
+      continue;
+    }
+    // While the stall holds the terminal, the master sees no hang-up either
+    // way: the console's state is taken up again after it.
+    if (!open && !faults.stalling()) {
       // Nobody has the terminal open; look again a little later rather than spin on the hang-up.
       if (!HungUp(pty.master())) {
         open = true;
         model.StartSession();
+        faults.Opened(now);
         print.Line(now, "-- the port was opened");
         continue;
       }
@@ -84,8 +214,11 @@ int Serve(sim::PtyLink& pty, sim::DeviceModel& model, const Printer& print) {
     if (open && !pending.empty()) {
       timeout = pending.begin()->first <= now ? 0 : static_cast<int>(pending.begin()->first - now);
     }
+    const int untilFault = faults.Until(now);
+    if (untilFault >= 0 && (timeout < 0 || untilFault < timeout)) timeout = untilFault;
+    const bool reading = open && !faults.stalling();
     pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {pty.master(), POLLIN, 0}};
-    const int ready = ::poll(fds, open ? 2 : 1, timeout);
+    const int ready = ::poll(fds, reading ? 2 : 1, timeout);
     if (ready < 0 && errno != EINTR) {
       std::perror("poll");
       return 1;
@@ -94,7 +227,7 @@ int Serve(sim::PtyLink& pty, sim::DeviceModel& model, const Printer& print) {
     if (!open) continue;
 
     bool hangUp = false;
-    if (fds[1].revents & POLLIN) {
+    if (reading && (fds[1].revents & POLLIN)) {
       const ssize_t n = ::read(pty.master(), buffer, sizeof(buffer));
       if (n > 0) {
         for (sim::Answer& a : model.Receive(buffer, static_cast<std::size_t>(n), NowMs())) {
@@ -103,13 +236,13 @@ int Serve(sim::PtyLink& pty, sim::DeviceModel& model, const Printer& print) {
       } else {
         hangUp = n == 0 || (errno != EINTR && errno != EAGAIN);
       }
-    } else if (fds[1].revents & (POLLHUP | POLLERR)) {
+    } else if (reading && (fds[1].revents & (POLLHUP | POLLERR))) {
       hangUp = true;
     }
     const std::uint64_t later = NowMs();
     const bool due = !pending.empty() && pending.begin()->first <= later;
     // Bytes written with nobody on the port would wait there for the next opener.
-    if (hangUp || (due && HungUp(pty.master()))) {
+    if (hangUp || (due && !faults.stalling() && HungUp(pty.master()))) {
       open = false;
       pending.clear();
       print.Line(later, "-- the port was closed; answers still owed are dropped");

@@ -9,8 +9,20 @@ void PortDevice::Received(platform::SimulatedPort& port, const std::vector<platf
   }
 }
 
-void PortDevice::Opened(platform::SimulatedPort&, std::uint64_t) {
+void PortDevice::Opened(platform::SimulatedPort& port, std::uint64_t nowMs) {
   model_.StartSession();
+  // The line faults run once, timed from the first opening.
+  if (opened_) return;
+  opened_ = true;
+  const Faults& f = model_.faults();
+  if (f.stallAfterMs >= 0) {
+    const std::uint64_t at = nowMs + static_cast<std::uint64_t>(f.stallAfterMs);
+    port.HoldOutputBetween(at, at + f.stallMs);
+  }
+  if (f.unplugAfterMs >= 0) {
+    const std::uint64_t at = nowMs + static_cast<std::uint64_t>(f.unplugAfterMs);
+    port.UnplugBetween(at, at + f.replugMs);
+  }
 }
 
 }  // namespace sim

@@ -16,7 +16,8 @@ class PortDevice : public platform::FarSide {
 
   void Received(platform::SimulatedPort& port, const std::vector<platform::BYTE>& bytes,
                 std::uint64_t nowMs) override;
-  // A new opener starts a new session, as on the pseudo-terminal.
+  // A new opener starts a new session, as on the pseudo-terminal. The first
+  // opening also sets the line faults (a stall, an unplug) on their way.
   void Opened(platform::SimulatedPort& port, std::uint64_t nowMs) override;
 
   DeviceModel& model() { return model_; }
@@ -24,6 +25,7 @@ class PortDevice : public platform::FarSide {
 
  private:
   DeviceModel model_;
+  bool opened_ = false;
 };
 
 }  // namespace sim

@@ -51,33 +51,7 @@ std::unique_ptr<PtyLink> PtyLink::Open(const std::string& linkPath, std::string&
     pty->previous_ = ReadLink(linkPath);
   }
 
-  pty->master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (pty->master_ < 0 || ::grantpt(pty->master_) != 0 || ::unlockpt(pty->master_) != 0) {
-    error = std::string("no pseudo-terminal: ") + std::strerror(errno);
-    return nullptr;
-  }
-  ::fcntl(pty->master_, F_SETFD, FD_CLOEXEC);
-  const char* name = ::ptsname(pty->master_);
-  if (name == nullptr) {
-    error = std::string("no pseudo-terminal name: ") + std::strerror(errno);
-    return nullptr;
-  }
-  pty->slave_ = name;
-
-  // Raw mode is set on the slave once; the setting stays with the terminal
-  // when the slave is closed, so an opener that sets nothing gets no echo.
-  const int slave = ::open(name, O_RDWR | O_NOCTTY);
-  if (slave < 0) {
-    error = "cannot open " + pty->slave_ + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  termios tio{};
-  ::tcgetattr(slave, &tio);
-  ::cfmakeraw(&tio);
-  ::tcsetattr(slave, TCSANOW, &tio);
-  // The simulator keeps no slave open itself: the console may open it
-  // exclusively, and it must be able to do so again after closing it.
-  ::close(slave);
+  if (!pty->NewTerminal(error)) return nullptr;
 
   MakeFolders(linkPath);
   if (!LinkTo(pty->slave_, linkPath)) {
@@ -86,6 +60,54 @@ std::unique_ptr<PtyLink> PtyLink::Open(const std::string& linkPath, std::string&
   }
   pty->linked_ = true;
   return pty;
+}
+
+bool PtyLink::NewTerminal(std::string& error) {
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+    error = std::string("no pseudo-terminal: ") + std::strerror(errno);
+    return false;
+  }
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  const char* name = ::ptsname(master_);
+  if (name == nullptr) {
+    error = std::string("no pseudo-terminal name: ") + std::strerror(errno);
+    return false;
+  }
+  slave_ = name;
+
+  // Raw mode is set on the slave once; the setting stays with the terminal
+  // when the slave is closed, so an opener that sets nothing gets no echo.
+  const int slave = ::open(name, O_RDWR | O_NOCTTY);
+  if (slave < 0) {
+    error = "cannot open " + slave_ + ": " + std::strerror(errno);
+    return false;
+  }
+  termios tio{};
+  ::tcgetattr(slave, &tio);
+  ::cfmakeraw(&tio);
+  ::tcsetattr(slave, TCSANOW, &tio);
+  // The simulator keeps no slave open itself: the console may open it
+  // exclusively, and it must be able to do so again after closing it.
+  ::close(slave);
+  return true;
+}
+
+void PtyLink::Unplug() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+}
+
+bool PtyLink::Replug(std::string& error) {
+  Unplug();
+  if (!NewTerminal(error)) return false;
+  // Only a link that is still ours is moved; the earlier target stays the
+  // one to put back at exit.
+  if (linked_ && !LinkTo(slave_, link_)) {
+    error = "cannot link " + link_ + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 PtyLink::~PtyLink() {

@@ -26,8 +26,15 @@ class PtyLink {
   // Puts the earlier link back (once); also done by the destructor.
   void Restore();
 
+  // The device is pulled out: the terminal goes away (its opener sees a
+  // hang-up and its name vanishes). master() is -1 until Replug.
+  void Unplug();
+  // The device comes back: a new terminal, and the link now leads to it.
+  bool Replug(std::string& error);
+
  private:
   PtyLink() = default;
+  bool NewTerminal(std::string& error);
   int master_ = -1;
   std::string slave_;
   std::string link_;

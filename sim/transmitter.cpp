@@ -30,6 +30,11 @@ void Transmitter::Send(Answer answer, std::uint32_t frameGapMs, std::uint64_t no
     return;
   }
   if (random_.Chance(faults_.corruptShare)) Corrupt(answer, frame);
+  Damage(answer, frame);
+  if (answer.bytes.empty()) {
+    if (trace) trace(nowMs, "   (not sent: every byte of " + answer.note + " lost)");
+    return;
+  }
 
   spans_.erase(std::remove_if(spans_.begin(), spans_.end(),
                               [&](const Span& s) { return s.end + frameGapMs < nowMs; }),
@@ -44,7 +49,8 @@ void Transmitter::Send(Answer answer, std::uint32_t frameGapMs, std::uint64_t no
     out.push_back(std::move(answer));
     return;
   }
-  const auto cut = 1 + static_cast<std::ptrdiff_t>(random_.Below(protocol::FrameSize - 1));
+  const auto size = static_cast<std::uint32_t>(answer.bytes.size());
+  const auto cut = static_cast<std::ptrdiff_t>(1 + random_.Below(size > 1 ? size - 1 : 1));
   Answer first{
       {answer.bytes.begin(), answer.bytes.begin() + cut}, due, answer.note + " (1st part)"};
   Answer second{
@@ -69,6 +75,37 @@ std::uint64_t Transmitter::Place(std::uint64_t due, std::uint64_t length, bool f
     }
   }
   return due;
+}
+
+void Transmitter::Damage(Answer& answer, bool frame) {
+  auto& bytes = answer.bytes;
+  if (frame && random_.Chance(faults_.truncateShare)) {
+    const std::uint32_t kept = 1 + random_.Below(protocol::FrameSize - 1);
+    bytes.resize(kept);
+    answer.note += " (cut short after " + std::to_string(kept) + " bytes)";
+  }
+  if (frame && random_.Chance(faults_.frameNoiseShare)) {
+    const std::uint32_t at = 1 + random_.Below(static_cast<std::uint32_t>(bytes.size()));
+    const auto noise = static_cast<std::uint8_t>(random_.Below(256));
+    bytes.insert(bytes.begin() + at, noise);
+    answer.note += " (noise " + protocol::HexLine(&noise, 1) + "inside)";
+  }
+  if (faults_.lostByteShare > 0.0) {
+    std::vector<std::uint8_t> kept;
+    for (std::uint8_t b : bytes) {
+      if (!random_.Chance(faults_.lostByteShare)) kept.push_back(b);
+    }
+    if (kept.size() != bytes.size()) {
+      answer.note += " (" + std::to_string(bytes.size() - kept.size()) + " of " +
+                     std::to_string(bytes.size()) + " bytes lost)";
+      bytes = std::move(kept);
+    }
+  }
+  if (!bytes.empty() && random_.Chance(faults_.noiseShare)) {
+    const auto noise = static_cast<std::uint8_t>(random_.Below(256));
+    bytes.insert(bytes.begin(), noise);
+    answer.note += " (noise " + protocol::HexLine(&noise, 1) + "before)";
+  }
 }
 
 void Transmitter::Corrupt(Answer& answer, bool frame) {

@@ -1,8 +1,7 @@
 // The device's sending side. It applies the faked faults to every answer
-// (drop, corrupt, split, delay) and keeps answers from overlapping on the
-// line: a byte never lands inside another answer's split frame, and two
-// frames keep a gap between them, so that a reader polling the line sees
-// them in separate reads.
+// (drop, corrupt, cut short, lost bytes, noise, split, delay) and keeps answers from overlapping on
+// the line: a byte never lands inside another answer's split frame, and two frames keep a gap
+// between them, so that a reader polling the line sees them in separate reads.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +41,8 @@ class Transmitter {
   };
   std::uint64_t Place(std::uint64_t due, std::uint64_t length, bool frame, std::uint32_t gap);
   void Corrupt(Answer& answer, bool frame);
+  // Bytes lost, noise added, a frame cut short, as the faults ask.
+  void Damage(Answer& answer, bool frame);
 
   Faults faults_;
   Random random_;

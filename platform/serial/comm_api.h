@@ -90,6 +90,8 @@ constexpr DWORD ErrorGenFailure = 31;
 constexpr DWORD ErrorSharingViolation = 32;
 constexpr DWORD ErrorInvalidParameter = 87;
 constexpr DWORD ErrorOperationAborted = 995;
+// A serial write that ended because its time-out passed.
+constexpr DWORD ErrorCounterTimeout = 1121;
 constexpr DWORD ErrorDeviceRemoved = 1617;
 
 // Line settings of a port. The bit fields are plain members here; their

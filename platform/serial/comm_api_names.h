@@ -75,6 +75,7 @@ constexpr DWORD ERROR_GEN_FAILURE = ErrorGenFailure;
 constexpr DWORD ERROR_SHARING_VIOLATION = ErrorSharingViolation;
 constexpr DWORD ERROR_INVALID_PARAMETER = ErrorInvalidParameter;
 constexpr DWORD ERROR_OPERATION_ABORTED = ErrorOperationAborted;
+constexpr DWORD ERROR_COUNTER_TIMEOUT = ErrorCounterTimeout;
 constexpr DWORD ERROR_DEVICE_REMOVED = ErrorDeviceRemoved;
 
 }  // namespace platform

@@ -19,9 +19,11 @@
 
 #include "platform/serial/comm_api_names.h"
 #include "platform/serial/dcb_posix.h"
+#include "platform/serial/dcb_rules.h"
 #include "platform/serial/line_errors_posix.h"
 #include "platform/serial/line_rate_posix.h"
 #include "platform/serial/readiness.h"
+#include "platform/serial/system_calls_posix.h"
 
 namespace platform {
 namespace {
@@ -57,14 +59,14 @@ bool NotSupported(int err) {
 }
 
 // The driver's counters, where it keeps them. False with errno set.
-bool ReadCounters(int fd, LineCounters& out) {
+bool ReadCounters(PosixSystemCalls& sys, int fd, LineCounters& out) {
 #if defined(TIOCGICOUNT)
   serial_icounter_struct ic{};
-  if (::ioctl(fd, TIOCGICOUNT, &ic) != 0) return false;
+  if (sys.Ioctl(fd, TIOCGICOUNT, &ic) != 0) return false;
   out = {ic.frame, ic.overrun, ic.parity, ic.brk, ic.buf_overrun};
   return true;
 #else
-  (void)fd, (void)out;
+  (void)sys, (void)fd, (void)out;
   errno = ENOTTY;
   return false;
 #endif
@@ -85,11 +87,18 @@ DCB StartingDcb() {
 
 class PosixSerialPort final : public SerialBackend {
  public:
-  PosixSerialPort(int fd, std::string path, PosixPortOptions options, DCB state)
-      : fd_(fd), path_(std::move(path)), options_(options), kept_(state) {
+  PosixSerialPort(int fd, std::string path, PosixPortOptions options, DCB state,
+                  const termios& original, unsigned originalRate)
+      : sys_(*options.calls),
+        fd_(fd),
+        path_(std::move(path)),
+        options_(options),
+        kept_(state),
+        original_(original),
+        originalRate_(originalRate) {
     // Errors are reported from here on: what happened before the open is
     // not this program's.
-    hasCounters_ = ReadCounters(fd_, last_);
+    hasCounters_ = ReadCounters(sys_, fd_, last_);
   }
   ~PosixSerialPort() override { Close(); }
   PosixSerialPort(const PosixSerialPort&) = delete;
@@ -103,13 +112,13 @@ class PosixSerialPort final : public SerialBackend {
     const bool tx = (flags & (PURGE_TXABORT | PURGE_TXCLEAR)) != 0;
     if (!rx && !tx) return true;
     const int queue = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
-    return ::tcflush(fd_, queue) == 0 || Fail(errno);
+    return sys_.TcFlush(fd_, queue) == 0 || Fail(errno);
   }
 
   bool GetState(DCB& dcb) override {
     if (!Alive()) return false;
     termios tio{};
-    if (::tcgetattr(fd_, &tio) != 0) return Fail(errno);
+    if (sys_.TcGetAttr(fd_, &tio) != 0) return Fail(errno);
     unsigned rate = 0;
     if ((tio.c_cflag & CBAUD) == kOtherSpeed && !ReadLineRate(fd_, rate)) return Fail(errno);
     dcb = TermiosToDcb(tio, rate, kept_);
@@ -119,7 +128,7 @@ class PosixSerialPort final : public SerialBackend {
   bool SetState(const DCB& dcb) override {
     if (!Alive()) return false;
     termios old{};
-    if (::tcgetattr(fd_, &old) != 0) return Fail(errno);
+    if (sys_.TcGetAttr(fd_, &old) != 0) return Fail(errno);
     std::string reason;
     const auto next = DcbToTermios(dcb, old, &reason);
     if (!next) {
@@ -127,7 +136,7 @@ class PosixSerialPort final : public SerialBackend {
       return false;
     }
     const bool applied = next->customRate != 0 ? ApplyWithRate(fd_, next->tio, next->customRate)
-                                               : ::tcsetattr(fd_, TCSANOW, &next->tio) == 0;
+                                               : sys_.TcSetAttr(fd_, TCSANOW, &next->tio) == 0;
     if (!applied) return Fail(errno);
     kept_ = dcb;
     kept_.DCBlength = sizeof(DCB);
@@ -153,13 +162,13 @@ class PosixSerialPort final : public SerialBackend {
       case CLRRTS:
         return SetLine(TIOCM_RTS, false, false);
       case SETBREAK:
-        return ::ioctl(fd_, TIOCSBRK) == 0 || FailCall(errno);
+        return sys_.Ioctl(fd_, TIOCSBRK, nullptr) == 0 || FailCall(errno);
       case CLRBREAK:
-        return ::ioctl(fd_, TIOCCBRK) == 0 || FailCall(errno);
+        return sys_.Ioctl(fd_, TIOCCBRK, nullptr) == 0 || FailCall(errno);
       case SETXOFF:
-        return ::tcflow(fd_, TCOOFF) == 0 || FailCall(errno);
+        return sys_.TcFlow(fd_, TCOOFF) == 0 || FailCall(errno);
       case SETXON:
-        return ::tcflow(fd_, TCOON) == 0 || FailCall(errno);
+        return sys_.TcFlow(fd_, TCOON) == 0 || FailCall(errno);
       default:
         SetLastError(ERROR_INVALID_PARAMETER,
                      path_ + ": unknown line function " + std::to_string(function));
@@ -172,16 +181,21 @@ class PosixSerialPort final : public SerialBackend {
     stat = COMSTAT{};
     // The poll also moves bytes the driver has taken in onto the queue that
     // FIONREAD counts.
-    if (!Alive() || HungUp()) return false;
+    bool writable = true;
+    if (!Alive() || HungUp(&writable)) return false;
     int in = 0;
-    if (::ioctl(fd_, FIONREAD, &in) != 0) return Fail(errno);
+    if (sys_.Ioctl(fd_, FIONREAD, &in) != 0) return Fail(errno);
     int out = 0;
-    if (::ioctl(fd_, TIOCOUTQ, &out) != 0) return Fail(errno);
+    if (sys_.Ioctl(fd_, TIOCOUTQ, &out) != 0) return Fail(errno);
     stat.cbInQue = static_cast<DWORD>(in > 0 ? in : 0);
     stat.cbOutQue = static_cast<DWORD>(out > 0 ? out : 0);
+    // A line with no room for output holds what it was given, even where
+    // the driver does not count it (a pseudo-terminal whose peer stopped
+    // reading): the output is reported as waiting.
+    if (!writable && stat.cbOutQue == 0) stat.cbOutQue = 1;
     if (hasCounters_) {
       LineCounters now;
-      if (!ReadCounters(fd_, now)) {
+      if (!ReadCounters(sys_, fd_, now)) {
         if (!NotSupported(errno)) return Fail(errno);
         hasCounters_ = false;
         return true;
@@ -196,7 +210,7 @@ class PosixSerialPort final : public SerialBackend {
     status = 0;
     if (!Alive()) return false;
     int lines = 0;
-    if (::ioctl(fd_, TIOCMGET, &lines) != 0) return FailCall(errno);
+    if (sys_.Ioctl(fd_, TIOCMGET, &lines) != 0) return FailCall(errno);
     if ((lines & TIOCM_CTS) != 0) status |= MS_CTS_ON;
     if ((lines & TIOCM_DSR) != 0) status |= MS_DSR_ON;
     if ((lines & TIOCM_RNG) != 0) status |= MS_RING_ON;
@@ -209,7 +223,7 @@ class PosixSerialPort final : public SerialBackend {
     if (!Alive()) return false;
     if (count == 0) return true;
     for (;;) {
-      const ssize_t n = ::read(fd_, buffer, count);
+      const ssize_t n = sys_.Read(fd_, buffer, count);
       if (n > 0) {
         got = static_cast<DWORD>(n);
         return true;
@@ -230,7 +244,7 @@ class PosixSerialPort final : public SerialBackend {
     using Clock = std::chrono::steady_clock;
     auto giveUp = Clock::now() + std::chrono::milliseconds(options_.writeStallMs);
     while (written < count) {
-      const ssize_t n = ::write(fd_, bytes + written, count - written);
+      const ssize_t n = sys_.Write(fd_, bytes + written, count - written);
       if (n > 0) {
         written += static_cast<DWORD>(n);
         giveUp = Clock::now() + std::chrono::milliseconds(options_.writeStallMs);
@@ -241,12 +255,12 @@ class PosixSerialPort final : public SerialBackend {
       // The driver's queue is full: wait until it takes more, or give up.
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()).count();
-      if (left <= 0) {
-        SetLastError(ERROR_GEN_FAILURE, path_ + ": write timed out, the line takes no data");
+      pollfd p{fd_, POLLOUT, 0};
+      const int r = left <= 0 ? 0 : sys_.Poll(&p, 1, static_cast<int>(left));
+      if (r == 0) {
+        SetLastError(ERROR_COUNTER_TIMEOUT, path_ + ": write timed out, the line takes no data");
         return false;
       }
-      pollfd p{fd_, POLLOUT, 0};
-      const int r = ::poll(&p, 1, static_cast<int>(left));
       if (r < 0 && errno != EINTR) return Fail(errno);
       if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return MarkGone(EIO);
     }
@@ -261,7 +275,7 @@ class PosixSerialPort final : public SerialBackend {
     pollfd p{fd_, POLLIN, 0};
     int r;
     do {
-      r = ::poll(&p, 1, 0);
+      r = sys_.Poll(&p, 1, 0);
     } while (r < 0 && errno == EINTR);
     if (r != 0) return false;
     wakeToken_ = loop.watchDescriptor(fd_, [this, wake = std::move(wake)] {
@@ -279,8 +293,19 @@ class PosixSerialPort final : public SerialBackend {
   void Close() override {
     DisarmWake();
     if (fd_ < 0) return;
-    ::ioctl(fd_, TIOCNXCL);
-    ::close(fd_);
+    // Output the line holds back (flow control, a stopped peer) is dropped,
+    // not waited for: the driver would otherwise hold the close for up to
+    // its closing wait, 30 s by default. Then the port gets back the
+    // settings it had before this program opened it. On a device that has
+    // gone these fail, and nothing is lost by that.
+    sys_.TcFlush(fd_, TCOFLUSH);
+    if (originalRate_ != 0) {
+      ApplyWithRate(fd_, original_, originalRate_);
+    } else {
+      sys_.TcSetAttr(fd_, TCSANOW, &original_);
+    }
+    sys_.Ioctl(fd_, TIOCNXCL, nullptr);
+    sys_.Close(fd_);
     fd_ = -1;
   }
 
@@ -299,17 +324,19 @@ class PosixSerialPort final : public SerialBackend {
   }
 
   // A zero-timeout look at the line: true (after the error is set) when the
-  // far side has hung up.
-  bool HungUp() {
-    pollfd p{fd_, POLLIN, 0};
+  // far side has hung up. `writable`, when given, tells whether the line has
+  // room for output, from the same look.
+  bool HungUp(bool* writable = nullptr) {
+    pollfd p{fd_, static_cast<short>(POLLIN | (writable != nullptr ? POLLOUT : 0)), 0};
     int r;
     do {
-      r = ::poll(&p, 1, 0);
+      r = sys_.Poll(&p, 1, 0);
     } while (r < 0 && errno == EINTR);
     if (r < 0) {
       Fail(errno);
       return true;
     }
+    if (writable != nullptr) *writable = (p.revents & POLLOUT) != 0;
     if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       goneText_ = path_ + ": the device hung up";
       gone_ = true;
@@ -342,15 +369,18 @@ class PosixSerialPort final : public SerialBackend {
   // Raises or drops a modem control line. With `quiet`, a driver without
   // modem lines is no failure.
   bool SetLine(int line, bool on, bool quiet) {
-    if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) == 0) return true;
+    if (sys_.Ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) == 0) return true;
     if (quiet && NotSupported(errno)) return true;
     return FailCall(errno);
   }
 
+  PosixSystemCalls& sys_;
   int fd_;
   std::string path_;
   PosixPortOptions options_;
   DCB kept_;
+  termios original_;
+  unsigned originalRate_;
   bool gone_ = false;
   std::string goneText_;
   bool hasCounters_ = false;
@@ -366,8 +396,9 @@ std::string DisplayName(const std::string& path) {
   return path + " (" + real + ")";
 }
 
-std::unique_ptr<SerialBackend> Refuse(int fd, DWORD code, const std::string& text) {
-  if (fd >= 0) ::close(fd);
+std::unique_ptr<SerialBackend> Refuse(PosixSystemCalls& sys, int fd, DWORD code,
+                                      const std::string& text) {
+  if (fd >= 0) sys.Close(fd);
   SetLastError(code, text);
   return nullptr;
 }
@@ -376,25 +407,27 @@ std::unique_ptr<SerialBackend> Refuse(int fd, DWORD code, const std::string& tex
 
 std::unique_ptr<SerialBackend> OpenPosixSerialPort(const std::string& path,
                                                    PosixPortOptions options) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (options.calls == nullptr) options.calls = &SystemCalls();
+  PosixSystemCalls& sys = *options.calls;
+  const int fd = sys.Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   const std::string name = DisplayName(path);
   if (fd < 0) {
     const int e = errno;
-    return Refuse(-1, OpenErrorCode(e), name + ": " + std::strerror(e));
+    return Refuse(sys, -1, OpenErrorCode(e), name + ": " + std::strerror(e));
   }
   // TIOCEXCL turns away other openers but not the superuser; the lock
   // turns away anyone who asks for it, so both are taken.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    return Refuse(fd, ERROR_ACCESS_DENIED, name + ": " + std::strerror(EBUSY));
+  if (sys.Flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    return Refuse(sys, fd, ERROR_ACCESS_DENIED, name + ": " + std::strerror(EBUSY));
   }
   termios tio{};
-  if (::tcgetattr(fd, &tio) != 0) {
+  if (sys.TcGetAttr(fd, &tio) != 0) {
     const int e = errno;
-    return Refuse(fd, ERROR_GEN_FAILURE, name + ": " + std::strerror(e));
+    return Refuse(sys, fd, ERROR_GEN_FAILURE, name + ": " + std::strerror(e));
   }
-  if (::ioctl(fd, TIOCEXCL) != 0) {
+  if (sys.Ioctl(fd, TIOCEXCL, nullptr) != 0) {
     const int e = errno;
-    return Refuse(fd, ERROR_GEN_FAILURE, name + ": " + std::strerror(e));
+    return Refuse(sys, fd, ERROR_GEN_FAILURE, name + ": " + std::strerror(e));
   }
 
   // Start raw, with no flow control: a terminal's usual XON/XOFF would
@@ -407,14 +440,23 @@ std::unique_ptr<SerialBackend> OpenPosixSerialPort(const std::string& path,
   dcb.fInX = 0;
   dcb.fOutxCtsFlow = 0;
   dcb.fRtsControl = RTS_CONTROL_ENABLE;
+  // Settings another program left that no line may have (the same character
+  // for XON and XOFF, 5 data bits with 2 stop bits) are no reason to refuse
+  // the port: the component sets its own size and stop bits right after,
+  // and the characters get their usual values.
+  if (dcb.XonChar == dcb.XoffChar) {
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
+  }
+  if (!BrokenDcbRule(dcb).empty()) dcb.StopBits = ONESTOPBIT;
   const auto raw = DcbToTermios(dcb, tio);
   const bool applied = raw && (raw->customRate != 0 ? ApplyWithRate(fd, raw->tio, raw->customRate)
-                                                    : ::tcsetattr(fd, TCSANOW, &raw->tio) == 0);
+                                                    : sys.TcSetAttr(fd, TCSANOW, &raw->tio) == 0);
   if (!applied) {
     const int e = raw ? errno : EINVAL;
-    return Refuse(fd, ERROR_GEN_FAILURE, name + ": " + std::strerror(e));
+    return Refuse(sys, fd, ERROR_GEN_FAILURE, name + ": " + std::strerror(e));
   }
-  return std::make_unique<PosixSerialPort>(fd, name, options, dcb);
+  return std::make_unique<PosixSerialPort>(fd, name, options, dcb, tio, rate);
 }
 
 }  // namespace platform

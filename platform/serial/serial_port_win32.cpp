@@ -110,6 +110,10 @@ class Win32SerialPort final : public SerialBackend {
   Win32SerialPort(::HANDLE handle, std::string name)
       : handle_(handle), name_(std::move(name)), key_(NormalizeDeviceName(name_)) {
     HeldPorts().insert(key_);
+    // The settings the port has before this program changes any, put back
+    // at close.
+    original_.DCBlength = sizeof(::DCB);
+    haveOriginal_ = ::GetCommState(handle_, &original_) != 0;
   }
   ~Win32SerialPort() override { Close(); }
   Win32SerialPort(const Win32SerialPort&) = delete;
@@ -199,6 +203,11 @@ class Win32SerialPort final : public SerialBackend {
 
   void Close() override {
     if (handle_ == INVALID_HANDLE_VALUE) return;
+    // Output still held (flow control, a stopped peer) is dropped, not
+    // waited for; then the port gets back the settings it had. On a device
+    // that has gone these fail, and nothing is lost by that.
+    ::PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR);
+    if (haveOriginal_) ::SetCommState(handle_, &original_);
     ::CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
     HeldPorts().erase(key_);
@@ -216,6 +225,8 @@ class Win32SerialPort final : public SerialBackend {
   ::HANDLE handle_;
   std::string name_;
   std::string key_;
+  ::DCB original_{};
+  bool haveOriginal_ = false;
 };
 
 }  // namespace

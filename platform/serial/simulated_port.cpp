@@ -10,10 +10,11 @@ namespace platform {
 // The per-open view of the port: what CreateFileA hands out.
 class SimulatedPort::Handle : public SerialBackend {
  public:
-  explicit Handle(std::shared_ptr<SimulatedPort> port) : port_(std::move(port)) {}
+  explicit Handle(std::shared_ptr<SimulatedPort> port)
+      : port_(std::move(port)), openedMs_(TickCountMs()) {}
 
   bool Setup(DWORD in, DWORD out) override {
-    if (port_->Gone("SetupComm", {in, out})) return false;
+    if (Gone("SetupComm", {in, out})) return false;
     const bool ok = !port_->setupFails_;
     if (ok) {
       port_->inQueueSize_ = in;
@@ -26,21 +27,21 @@ class SimulatedPort::Handle : public SerialBackend {
   }
 
   bool Purge(DWORD flags) override {
-    if (port_->Gone("PurgeComm", {flags})) return false;
+    if (Gone("PurgeComm", {flags})) return false;
     if (flags & PURGE_RXCLEAR) port_->input_.clear();
     port_->Log("PurgeComm", {flags}, true);
     return true;
   }
 
   bool GetState(DCB& dcb) override {
-    if (port_->Gone("GetCommState", {})) return false;
+    if (Gone("GetCommState", {})) return false;
     dcb = port_->dcb_;
     port_->Log("GetCommState", {}, true);
     return true;
   }
 
   bool SetState(const DCB& dcb) override {
-    if (port_->Gone("SetCommState", {})) return false;
+    if (Gone("SetCommState", {})) return false;
     port_->dcb_ = dcb;
     port_->statesWritten_.push_back(dcb);
     port_->Log("SetCommState", {dcb.BaudRate}, true);
@@ -48,7 +49,7 @@ class SimulatedPort::Handle : public SerialBackend {
   }
 
   bool Escape(DWORD function) override {
-    if (port_->Gone("EscapeCommFunction", {function})) return false;
+    if (Gone("EscapeCommFunction", {function})) return false;
     bool ok = true;
     switch (function) {
       case SETDTR:
@@ -77,17 +78,21 @@ class SimulatedPort::Handle : public SerialBackend {
   }
 
   bool ClearError(DWORD& errors, COMSTAT& stat) override {
-    if (port_->Gone("ClearCommError", {})) return false;
+    if (Gone("ClearCommError", {})) return false;
     errors = port_->errors_;
     port_->errors_ = 0;
     stat = COMSTAT{};
     stat.cbInQue = static_cast<DWORD>(port_->ReadableCount());
+    if (port_->OutputHeld()) {
+      stat.fCtsHold = 1;
+      stat.cbOutQue = 1;
+    }
     port_->Log("ClearCommError", {errors, stat.cbInQue}, true);
     return true;
   }
 
   bool GetModemStatus(DWORD& status) override {
-    if (port_->Gone("GetCommModemStatus", {})) return false;
+    if (Gone("GetCommModemStatus", {})) return false;
     if (port_->modemFails_) {
       SetLastError(ERROR_BAD_COMMAND, "The device has no modem lines.");
       port_->Log("GetCommModemStatus", {}, false);
@@ -100,7 +105,7 @@ class SimulatedPort::Handle : public SerialBackend {
 
   bool Read(void* buffer, DWORD count, DWORD& got) override {
     got = 0;
-    if (port_->Gone("ReadFile", {count})) return false;
+    if (Gone("ReadFile", {count})) return false;
     if (port_->readFails_) {
       SetLastError(ERROR_GEN_FAILURE, "The read failed.");
       port_->Log("ReadFile", {count}, false);
@@ -123,9 +128,15 @@ class SimulatedPort::Handle : public SerialBackend {
     written = 0;
     const auto* p = static_cast<const BYTE*>(buffer);
     std::vector<BYTE> bytes(p, p + count);
-    if (port_->Gone("WriteFile", {count})) return false;
+    if (Gone("WriteFile", {count})) return false;
     if (port_->writeFails_) {
       SetLastError(ERROR_GEN_FAILURE, "The write failed.");
+      port_->Log("WriteFile", {count}, false, bytes);
+      return false;
+    }
+    if (port_->OutputHeld() && count > 0) {
+      Sleep(port_->holdTimeoutMs_);
+      SetLastError(ERROR_COUNTER_TIMEOUT, "The write timed out, the line takes no data.");
       port_->Log("WriteFile", {count}, false, bytes);
       return false;
     }
@@ -138,7 +149,10 @@ class SimulatedPort::Handle : public SerialBackend {
     return true;
   }
 
-  bool ArmWake(std::function<void()> wake) override { return port_->ArmWake(std::move(wake)); }
+  bool ArmWake(std::function<void()> wake) override {
+    if (openedMs_ < port_->unplugAtMs_ && TickCountMs() >= port_->unplugAtMs_) return false;
+    return port_->ArmWake(std::move(wake));
+  }
   void DisarmWake() override { port_->DisarmWake(); }
 
   void Close() override {
@@ -147,7 +161,19 @@ class SimulatedPort::Handle : public SerialBackend {
   }
 
  private:
+  // Gone for good once the device was unplugged after this handle was opened.
+  bool Gone(const char* call, std::vector<DWORD> args) {
+    const std::uint64_t now = TickCountMs();
+    if (openedMs_ < port_->unplugAtMs_ && now >= port_->unplugAtMs_) {
+      SetLastError(ERROR_DEVICE_REMOVED, "Input/output error");
+      port_->Log(call, std::move(args), false);
+      return true;
+    }
+    return port_->Gone(call, std::move(args));
+  }
+
   std::shared_ptr<SimulatedPort> port_;
+  std::uint64_t openedMs_;
 };
 
 std::shared_ptr<SimulatedPort> SimulatedPort::Create() {
@@ -172,9 +198,16 @@ void SimulatedPort::Unregister() {
   name_.clear();
 }
 
+bool SimulatedPort::OutputHeld() const {
+  const std::uint64_t now = TickCountMs();
+  return outputHeld_ || (now >= holdFromMs_ && now < holdUntilMs_);
+}
+
 std::unique_ptr<SerialBackend> SimulatedPort::Open() {
-  if (openFailure_ != 0 || vanished_) {
-    const DWORD error = vanished_ ? ERROR_FILE_NOT_FOUND : openFailure_;
+  const std::uint64_t now = TickCountMs();
+  const bool unplugged = now >= unplugAtMs_ && now < replugAtMs_;
+  if (openFailure_ != 0 || vanished_ || unplugged) {
+    const DWORD error = vanished_ || unplugged ? ERROR_FILE_NOT_FOUND : openFailure_;
     SetLastError(error, error == ERROR_ACCESS_DENIED       ? "Permission denied"
                         : error == ERROR_SHARING_VIOLATION ? "Device or resource busy"
                                                            : "No such file or directory");
@@ -220,6 +253,8 @@ bool SimulatedPort::ArmWake(std::function<void()> wake) {
   }
   wake_ = std::move(wake);
   if (!input_.empty()) ScheduleWake(input_.front().due);
+  // An unplug to come is something the poll will see.
+  if (unplugAtMs_ != UINT64_MAX && unplugAtMs_ > TickCountMs()) ScheduleWake(unplugAtMs_);
   return true;
 }
 

@@ -72,6 +72,27 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   void SetWriteFails(bool fails) { writeFails_ = fails; }
   void SetReadFails(bool fails) { readFails_ = fails; }
   void SetModemStatusFails(bool fails) { modemFails_ = fails; }
+  // The line holds output back (flow control, a peer that stopped reading):
+  // each WriteFile waits `timeoutMs` on the platform clock (virtual in tests),
+  // as a port's write time-out does, then fails with ERROR_COUNTER_TIMEOUT,
+  // and ClearCommError reports output waiting. Off again, the line drains.
+  void HoldOutput(bool held, DWORD timeoutMs = 2000) {
+    outputHeld_ = held;
+    holdTimeoutMs_ = timeoutMs;
+  }
+  // The same, between two moments on the platform clock.
+  void HoldOutputBetween(std::uint64_t fromMs, std::uint64_t untilMs, DWORD timeoutMs = 2000) {
+    holdFromMs_ = fromMs;
+    holdUntilMs_ = untilMs;
+    holdTimeoutMs_ = timeoutMs;
+  }
+  // The device is unplugged at `atMs` (a handle open then fails from then on)
+  // and can be opened again from `backMs`, as a device plugged back.
+  void UnplugBetween(std::uint64_t atMs, std::uint64_t backMs) {
+    unplugAtMs_ = atMs;
+    replugAtMs_ = backMs;
+    ScheduleWake(atMs);
+  }
   // The device went away: every call on an open handle fails from now on.
   void Vanish();
   void Reappear() { vanished_ = false; }
@@ -125,6 +146,13 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   bool readFails_ = false;
   bool modemFails_ = false;
   bool vanished_ = false;
+  bool outputHeld_ = false;
+  std::uint64_t holdFromMs_ = 0;
+  std::uint64_t holdUntilMs_ = 0;
+  std::uint64_t unplugAtMs_ = UINT64_MAX;
+  std::uint64_t replugAtMs_ = UINT64_MAX;
+  bool OutputHeld() const;
+  DWORD holdTimeoutMs_ = 2000;
   bool open_ = false;
   bool dtr_ = false;
   bool rts_ = false;

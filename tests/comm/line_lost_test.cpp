@@ -29,7 +29,7 @@ class CommLineLostTest : public CommTest {
   std::vector<std::string> reads;
 };
 
-TEST_F(CommLineLostTest, ReportedOnceThenTicksCostNothing) {
+TEST_F(CommLineLostTest, ReportedOnceAndTheHandleIsClosedAtOnce) {
   port->Deliver("before");
   loop.RunFor(10);
   port->Vanish();
@@ -39,15 +39,15 @@ TEST_F(CommLineLostTest, ReportedOnceThenTicksCostNothing) {
   EXPECT_EQ(lost, 1);
   EXPECT_TRUE(comm.LineLost());
   EXPECT_EQ(comm.LineLostReason(), "Input/output error");
-  EXPECT_THAT(CallNames(), ElementsAre("ClearCommError"));
+  EXPECT_THAT(CallNames(), ElementsAre("ClearCommError", "CloseHandle"));
   EXPECT_EQ(errors, 0);
+  EXPECT_FALSE(comm.PortOpen());
+  EXPECT_EQ(comm.PortHandle(), nullptr);
 
   port->ClearCalls();
   loop.RunFor(1000);
   EXPECT_EQ(lost, 1);
   EXPECT_TRUE(port->Calls().empty());
-  // Still held until the owner closes it.
-  EXPECT_TRUE(comm.PortOpen());
 }
 
 TEST_F(CommLineLostTest, LostLineActsLikeAClosedPort) {
@@ -67,7 +67,6 @@ TEST_F(CommLineLostTest, LostLineActsLikeAClosedPort) {
   comm.SetInDataCount(0);
   comm.SetBaudRate(4800);
   comm.SetRTSStatus(true);
-  comm.SetPortOpen(true);
   EXPECT_TRUE(port->Calls().empty());
 }
 
@@ -81,6 +80,7 @@ TEST_F(CommLineLostTest, CloseAndReopenWorkOnceTheDeviceIsBack) {
   EXPECT_FALSE(comm.LineLost());
   EXPECT_EQ(comm.LineLostReason(), "");
   EXPECT_FALSE(port->IsOpen());
+  EXPECT_EQ(port->CountCalls("CloseHandle"), 1u);
 
   comm.SetPortOpen(true);
   EXPECT_FALSE(comm.PortOpen());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "comm/comm.h"
@@ -89,6 +90,16 @@ class LineLostPtyTest : public ConsoleTest {
         << form->Memo1->LastLine();
   }
 
+  // Whether any open descriptor of this process leads to `path`.
+  static bool HeldByThisProcess(const std::string& path) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+      std::error_code gone;
+      if (std::filesystem::read_symlink(fd.path(), gone) == path) return true;
+    }
+    return false;
+  }
+
   int master_ = -1;
   std::string slavePath_;
 };
@@ -105,9 +116,12 @@ TEST_F(LineLostPtyTest, AClosedMasterIsToldOnceAndEndAndStartRecover) {
   EXPECT_EQ(lost.rfind("COM2 stopped working: ", 0), 0u) << lost;
   EXPECT_NE(lost.find("(" + slavePath_ + "): the device hung up"), std::string::npos) << lost;
   EXPECT_TRUE(app::Comm1->LineLost());
+  // The terminal is let go of at once: no descriptor of this process holds
+  // it, so a device that comes back can take the same name.
+  EXPECT_FALSE(HeldByThisProcess(slavePath_));
+  EXPECT_FALSE(app::Comm1->PortOpen());
   loop.RunFor(5000);
   EXPECT_EQ(Lines(form->Memo1), std::vector<std::string>{lost});
-  EXPECT_TRUE(loop.TimerRunning(app::Comm1->Timer()));
 
   // A send goes nowhere and fails nothing.
   form->StatusBtn->Click();

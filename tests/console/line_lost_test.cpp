@@ -1,5 +1,5 @@
 // The device goes away while the protocol runs (a USB adapter pulled out):
-// the operator is told once, the console goes on at no cost, and End and
+// the operator is told once, the device is let go of at once, and End and
 // Start Protocol bring it back once the device is there again.
 #include "comm/comm.h"
 #include "tests/console/console_fixture.h"
@@ -30,24 +30,24 @@ class LineLostTest : public ConsoleTest {
   }
 };
 
-TEST_F(LineLostTest, ToldOnceAndThePollKeepsItsCadenceWithoutTouchingThePort) {
+TEST_F(LineLostTest, ToldOnceAndTheDeviceIsLetGoAtOnce) {
   Start();
   form->Memo1->Clear();
   port->Vanish();
   port->ClearCalls();
   loop.RunFor(10);
   EXPECT_EQ(Lines(form->Memo1), std::vector<std::string>{kLost});
-  ASSERT_EQ(port->Calls().size(), 1u);
+  // The tick that finds the device gone closes its handle there and then,
+  // so that the device's name is free when it is plugged back.
+  ASSERT_EQ(port->Calls().size(), 2u);
   EXPECT_EQ(port->Calls()[0].name, "ClearCommError");
+  EXPECT_EQ(port->Calls()[1].name, "CloseHandle");
+  EXPECT_FALSE(port->IsOpen());
+  EXPECT_FALSE(app::Comm1->PortOpen());
 
-  // Ten seconds of ticks: the poll timer still runs every 10 ms, and not one
-  // of the thousand ticks makes a call on the port or adds a line.
+  // Ten seconds later: no call on the port, no further line.
   port->ClearCalls();
-  const toolkit::TTimer& poll = app::Comm1->Timer();
-  const std::uint64_t due = loop.TimerDue(poll);
   loop.RunFor(10000);
-  EXPECT_TRUE(loop.TimerRunning(poll));
-  EXPECT_EQ(loop.TimerDue(poll), due + 10000);
   EXPECT_TRUE(port->Calls().empty());
   EXPECT_EQ(Lines(form->Memo1), std::vector<std::string>{kLost});
   EXPECT_TRUE(form->EndBtn->Enabled());

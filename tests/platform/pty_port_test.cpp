@@ -299,8 +299,86 @@ TEST_F(PtyPort, WriteGivesUpWhenTheLineTakesNothing) {
   EXPECT_FALSE(port->Write(lots.data(), static_cast<DWORD>(lots.size()), written));
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, lots.size());
+  EXPECT_EQ(GetLastError(), ERROR_COUNTER_TIMEOUT);
   EXPECT_NE(LastErrorText().find("timed out"), std::string::npos) << LastErrorText();
   port->Close();
+}
+
+// Another program left the port with settings no line may have. The open
+// replaces them rather than refusing the port, the component's settings then
+// take, and closing puts back what the port had.
+TEST_F(PtyPort, OddSettingsLeftBehindAreReplacedAndPutBackAtClose) {
+  termios left{};
+  {
+    const int fd = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::tcgetattr(fd, &left), 0);
+    left.c_cflag = (left.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS5 | CSTOPB;
+    left.c_iflag |= IXON | IXOFF;
+    left.c_cc[VSTART] = 0;
+    left.c_cc[VSTOP] = 0;
+    cfsetospeed(&left, B1200);
+    cfsetispeed(&left, B1200);
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &left), 0);
+    ASSERT_EQ(::tcgetattr(fd, &left), 0);
+    ::close(fd);
+  }
+
+  OpenConfigured(9600);
+  DCB dcb;
+  ASSERT_TRUE(GetCommState(handle_, &dcb));
+  EXPECT_EQ(dcb.BaudRate, 9600u);
+  EXPECT_EQ(dcb.ByteSize, 8u);
+  EXPECT_EQ(dcb.StopBits, ONESTOPBIT);
+  EXPECT_EQ(dcb.fOutX, 0u);
+  EXPECT_NE(dcb.XonChar, dcb.XoffChar);
+  ASSERT_TRUE(CloseHandle(handle_));
+  handle_ = INVALID_HANDLE_VALUE;
+
+  const int fd = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  termios back{};
+  ASSERT_EQ(::tcgetattr(fd, &back), 0);
+  ::close(fd);
+  EXPECT_EQ(back.c_cflag, left.c_cflag);
+  EXPECT_EQ(back.c_iflag, left.c_iflag);
+  EXPECT_EQ(back.c_lflag, left.c_lflag);
+  EXPECT_EQ(back.c_oflag, left.c_oflag);
+  EXPECT_EQ(back.c_cc[VSTART], 0);
+  EXPECT_EQ(back.c_cc[VSTOP], 0);
+  EXPECT_EQ(cfgetospeed(&back), static_cast<speed_t>(B1200));
+}
+
+// The far side holds the line's output (as flow control would): a write
+// gives up after the stall time with ERROR_COUNTER_TIMEOUT, the poll reports
+// output waiting, and once the line runs again both clear by themselves.
+TEST_F(PtyPort, HeldOutputTimesOutAndIsReportedUntilTheLineRunsAgain) {
+  // Taken before the port makes the terminal exclusive.
+  const int holder = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(holder, 0);
+  auto port = OpenPosixSerialPort(slavePath_, PosixPortOptions{50});
+  ASSERT_TRUE(port) << LastErrorText();
+  ASSERT_EQ(::tcflow(holder, TCOOFF), 0);
+
+  const unsigned char byte = 0x02;
+  DWORD written = 0;
+  const auto start = Clock::now();
+  EXPECT_FALSE(port->Write(&byte, 1, written));
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(40));  // poll counts whole ms
+  EXPECT_EQ(GetLastError(), ERROR_COUNTER_TIMEOUT);
+  EXPECT_NE(LastErrorText().find("timed out"), std::string::npos) << LastErrorText();
+  DWORD errors = 0;
+  COMSTAT stat;
+  ASSERT_TRUE(port->ClearError(errors, stat)) << LastErrorText();
+  EXPECT_GE(stat.cbOutQue, 1u);
+
+  ASSERT_EQ(::tcflow(holder, TCOON), 0);
+  ASSERT_TRUE(port->ClearError(errors, stat)) << LastErrorText();
+  EXPECT_EQ(stat.cbOutQue, 0u);
+  EXPECT_TRUE(port->Write(&byte, 1, written)) << LastErrorText();
+  EXPECT_EQ(MasterReads(1), Bytes{0x02});
+  port->Close();
+  ::close(holder);
 }
 
 // After the far side has gone, the first call of any kind fails, and so does

@@ -159,5 +159,75 @@ TEST(Faults, JamAfterCountsBillsAcrossCommands) {
   EXPECT_EQ(Send(model, Command("B0005"), 5000).back().hex, Reply('b', "0002"));
 }
 
+// The bytes that leave for one Total Count question.
+std::vector<std::uint8_t> CountAnswer(const Faults& faults) {
+  DeviceModel model = WithFaults(faults);
+  std::vector<std::uint8_t> out;
+  for (const Answer& a : model.Receive(Command("C0000"), 1000)) {
+    out.insert(out.end(), a.bytes.begin(), a.bytes.end());
+  }
+  return out;
+}
+
+TEST(Faults, DamageOnTheWireDoesWhatItSaysAndRepeatsWithTheSeed) {
+  const std::vector<std::uint8_t> clean = CountAnswer({});
+  ASSERT_EQ(clean.size(), 10u);
+  const auto without = [](const std::vector<std::uint8_t>& v, std::size_t at) {
+    std::vector<std::uint8_t> rest;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i != at) rest.push_back(v[i]);
+    }
+    return rest;
+  };
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    Faults f;
+    f.seed = seed;
+    f.truncateShare = 1.0;
+    const auto cut = CountAnswer(f);
+    EXPECT_GE(cut.size(), 1u);
+    EXPECT_LT(cut.size(), 10u);
+    EXPECT_TRUE(std::equal(cut.begin(), cut.end(), clean.begin())) << Hex(cut);
+
+    f = Faults{};
+    f.seed = seed;
+    f.frameNoiseShare = 1.0;
+    const auto inside = CountAnswer(f);
+    ASSERT_EQ(inside.size(), 11u);
+    EXPECT_EQ(inside.front(), 0x02);  // the noise is inside, after the STX
+    bool found = false;
+    for (std::size_t at = 1; at < 11; ++at) found = found || without(inside, at) == clean;
+    EXPECT_TRUE(found) << Hex(inside);
+
+    f = Faults{};
+    f.seed = seed;
+    f.noiseShare = 1.0;
+    const auto before = CountAnswer(f);
+    ASSERT_EQ(before.size(), 11u);
+    EXPECT_EQ(without(before, 0), clean);
+
+    f = Faults{};
+    f.seed = seed;
+    f.lostByteShare = 0.3;
+    const auto lost = CountAnswer(f);
+    EXPECT_EQ(lost, CountAnswer(f));  // the same seed, the same bytes
+    EXPECT_LE(lost.size(), 10u);
+  }
+  Faults all;
+  all.lostByteShare = 1.0;
+  EXPECT_TRUE(CountAnswer(all).empty());
+
+  // Over many answers a share of the bytes goes, near the share asked for.
+  Faults some;
+  some.lostByteShare = 0.25;
+  DeviceModel model = WithFaults(some);
+  std::size_t sent = 0;
+  for (const Answer& a : Exchange(model)) sent += a.bytes.size();
+  DeviceModel cleanModel;
+  std::size_t all_bytes = 0;
+  for (const Answer& a : Exchange(cleanModel)) all_bytes += a.bytes.size();
+  EXPECT_GT(sent, all_bytes * 65 / 100);
+  EXPECT_LT(sent, all_bytes * 85 / 100);
+}
+
 }  // namespace
 }  // namespace sim

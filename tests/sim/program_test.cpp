@@ -3,6 +3,7 @@
 // reopening and the stop. Every wait is bounded.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 namespace {
 
+using sim_test::Clock;
 using sim_test::ReadFor;
 using sim_test::ReadLink;
 
@@ -106,6 +108,65 @@ TEST_F(SimProgramRaw, RemovesItsLinkWhenNoneStoodThereBefore) {
   EXPECT_EQ(Stop(), 0);
   struct stat st {};
   EXPECT_NE(::lstat(link.c_str(), &st), 0);
+}
+
+TEST_F(SimProgramRaw, UnplugTakesTheTerminalAwayAndANewOneTakesTheLink) {
+  const std::string link = prefix_.path() + "/dosdevices/com1";
+  Start({"--unplug-after", "300", "--replug-ms", "400"});
+  int fd = OpenRaw(link);
+  WriteFrame(fd, sim_test::Command("S0000"));
+  EXPECT_EQ(Frames(fd, 2).size(), 2u);
+
+  // The opener sees the line hang up, and the name goes with the terminal.
+  pollfd p{fd, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 3000), 1);
+  EXPECT_NE(p.revents & POLLHUP, 0);
+  ::close(fd);
+  output_ += ReadFor(out_, 3000, [](const std::string& s) {
+    return s.find("-- plugged back") != std::string::npos;
+  });
+  ASSERT_NE(output_.find("-- unplugged"), std::string::npos) << output_;
+  ASSERT_NE(output_.find("-- plugged back"), std::string::npos) << output_;
+  ASSERT_TRUE(WaitForLink(link, std::chrono::milliseconds(1000)));
+
+  // The device behind the link answers as after power-up: 's' and 'v'.
+  fd = OpenRaw(link);
+  WriteFrame(fd, sim_test::Command("S0000"));
+  EXPECT_EQ(Frames(fd, 2), (std::vector<std::string>{"02 30 30 73 72 30 30 30 D7 03",
+                                                     sim_test::Reply("00", 'v', 1, 8, 0, 0)}));
+  ::close(fd);
+  EXPECT_EQ(Stop(), 0);
+  struct stat st {};
+  EXPECT_NE(::lstat(link.c_str(), &st), 0);
+}
+
+TEST_F(SimProgramRaw, AStallAnswersNothingUntilItIsOver) {
+  const std::string link = prefix_.path() + "/dosdevices/com1";
+  Start({"--stall-after", "0", "--stall-ms", "700"});
+  const int fd = OpenRaw(link);
+  output_ += ReadFor(
+      out_, 3000, [](const std::string& s) { return s.find("-- stalled") != std::string::npos; });
+  ASSERT_NE(output_.find("-- stalled"), std::string::npos) << output_;
+  // Written during the stall (as the line lets it through), answered after it.
+  const auto frame = sim_test::Command("C0000");
+  std::size_t sent = 0;
+  const auto end = Clock::now() + std::chrono::seconds(5);
+  while (sent < frame.size() && Clock::now() < end) {
+    if (::write(fd, &frame[sent], 1) == 1) {
+      ++sent;
+    } else {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 50);
+    }
+  }
+  ASSERT_EQ(sent, frame.size());
+  EXPECT_EQ(Frames(fd, 1), std::vector<std::string>{sim_test::Reply('c', "0000")});
+  output_ += ReadFor(out_, 500, [](const std::string& s) {
+    return s.find("-- the stall is over") != std::string::npos;
+  });
+  EXPECT_NE(output_.find("-- the stall is over"), std::string::npos) << output_;
+  ::close(fd);
+  EXPECT_EQ(Stop(), 0);
 }
 
 }  // namespace

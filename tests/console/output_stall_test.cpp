@@ -1,0 +1,75 @@
+// The line stops taking output while the protocol runs: the window loses at
+// most one write time-out per stall, the operator is told once, the frames
+// asked for meanwhile are logged and shown but not written, and writing
+// resumes by itself when the line drains.
+#include "comm/comm.h"
+#include "tests/console/console_fixture.h"
+
+namespace console_test {
+namespace {
+
+const std::string kStalled =
+    "COM1 does not take output: frames are logged but not sent until it does";
+const std::string kResumed = "COM1 takes output again";
+const std::string kLiveTx = "Tx : 02 30 30 58 30 30 30 30 7A 03 ";
+
+class OutputStallTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    device.SetScript(
+        [](platform::SimulatedPort& p, const protocol::CommandFrame& f, std::uint64_t t) {
+          if (f[3] == 'S') p.Deliver(Bytes(Reply('s', 'r', '0', '0', '0')), t + 20);
+        });
+  }
+};
+
+TEST_F(OutputStallTest, ToldOnceCostsOneTimeOutAndResumesByItself) {
+  Start();
+  ASSERT_EQ(Lines(form->Memo1), std::vector<std::string>{"Ready..."});
+  form->Memo1->Clear();
+  form->Memo4->Clear();
+  port->ClearWritten();
+  port->HoldOutput(true, 2000);
+
+  // The live DIP poll sends a frame every second for half a minute.
+  std::uint64_t longest = 0;
+  form->Button1->Click();
+  for (int tick = 0; tick < 3000; ++tick) {
+    const std::uint64_t before = loop.NowMs();
+    loop.RunFor(10);
+    longest = std::max(longest, loop.NowMs() - before);
+  }
+  form->Button1->Click();
+  loop.RunFor(2000);
+  // One write waited out its time-out; no other moment of the window waited
+  // longer than a frame's own pauses.
+  EXPECT_LE(longest, 2000u + 100u);
+  std::uint64_t waited = 0;
+  for (const auto& [at, ms] : loop.Sleeps()) {
+    if (ms >= 1000) waited += ms;
+  }
+  EXPECT_EQ(waited, 2000u);
+  EXPECT_EQ(Lines(form->Memo1), std::vector<std::string>{kStalled});
+  EXPECT_TRUE(port->Written().empty());
+  std::size_t shown = 0;
+  for (const std::string& line : form->Memo4->Lines()) shown += line == kLiveTx ? 1 : 0;
+  EXPECT_GE(shown, 28u);
+  std::size_t logged = 0;
+  const std::string log = LogContent();
+  for (auto at = log.find(kLiveTx); at != std::string::npos; at = log.find(kLiveTx, at + 1)) {
+    ++logged;
+  }
+  EXPECT_EQ(logged, shown);
+
+  port->HoldOutput(false);
+  loop.RunFor(10);
+  EXPECT_EQ(Lines(form->Memo1), (std::vector<std::string>{kStalled, kResumed}));
+  form->StatusBtn->Click();
+  loop.RunFor(100);
+  EXPECT_EQ(port->Written().size(), protocol::FrameSize);
+  EXPECT_EQ(form->Memo1->LastLine(), "Ready...");
+}
+
+}  // namespace
+}  // namespace console_test

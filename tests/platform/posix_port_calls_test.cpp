@@ -1,0 +1,231 @@
+// The termios backend against a stand-in driver: what a pseudo-terminal
+// cannot show (line-error counters, modem lines set from the line settings,
+// a transmit queue that fills and drains, the order of the calls at close).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <linux/serial.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+
+#include <cerrno>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/serial/comm_api_names.h"
+#include "platform/serial/serial_port_posix.h"
+#include "platform/serial/system_calls_posix.h"
+
+namespace platform {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr int kFd = 4242;
+
+class FakeDriver final : public PosixSystemCalls {
+ public:
+  FakeDriver() {
+    tio.c_cflag = B9600 | CS8 | CREAD | CLOCAL;
+    tio.c_cc[VSTART] = 0x11;
+    tio.c_cc[VSTOP] = 0x13;
+  }
+
+  int Open(const char*, int) override { return kFd; }
+  int Close(int) override {
+    calls.push_back("close");
+    return 0;
+  }
+  int Flock(int, int) override { return 0; }
+  int Ioctl(int, unsigned long request, void* arg) override {
+    switch (request) {
+      case TIOCGICOUNT:
+        if (!hasCounters) return Failed(ENOTTY);
+        *static_cast<serial_icounter_struct*>(arg) = counters;
+        return 0;
+      case TIOCMBIS:
+        lines |= *static_cast<int*>(arg);
+        return 0;
+      case TIOCMBIC:
+        lines &= ~*static_cast<int*>(arg);
+        return 0;
+      case TIOCMGET:
+        *static_cast<int*>(arg) = lines;
+        return 0;
+      case FIONREAD:
+        *static_cast<int*>(arg) = 0;
+        return 0;
+      case TIOCOUTQ:
+        *static_cast<int*>(arg) = outQueue;
+        return 0;
+      default:
+        return 0;
+    }
+  }
+  ssize_t Read(int, void*, size_t) override { return 0; }
+  // Each write takes what the next entry of `room` allows (all when none is
+  // left); 0 room is a full queue.
+  ssize_t Write(int, const void* buffer, size_t count) override {
+    size_t n = count;
+    if (!room.empty()) {
+      n = std::min(count, room.front());
+      room.pop_front();
+    }
+    if (n == 0) return Failed(EAGAIN);
+    const auto* b = static_cast<const unsigned char*>(buffer);
+    sent.insert(sent.end(), b, b + n);
+    return static_cast<ssize_t>(n);
+  }
+  int Poll(pollfd* fds, nfds_t, int timeoutMs) override {
+    if (timeoutMs > 0) ++waits;
+    fds[0].revents = static_cast<short>(fds[0].events & (writable ? POLLOUT : 0));
+    return fds[0].revents != 0 ? 1 : 0;
+  }
+  int TcGetAttr(int, termios* t) override {
+    *t = tio;
+    return 0;
+  }
+  int TcSetAttr(int, int, const termios* t) override {
+    tio = *t;
+    calls.push_back("tcsetattr");
+    return 0;
+  }
+  int TcFlush(int, int queue) override {
+    calls.push_back(queue == TCOFLUSH ? "tcflush out" : "tcflush");
+    return 0;
+  }
+  int TcFlow(int, int) override { return 0; }
+
+  termios tio{};
+  int lines = 0;
+  bool hasCounters = true;
+  serial_icounter_struct counters{};
+  int outQueue = 0;
+  bool writable = true;
+  std::deque<size_t> room;
+  std::vector<unsigned char> sent;
+  int waits = 0;
+  std::vector<std::string> calls;
+
+ private:
+  static int Failed(int e) {
+    errno = e;
+    return -1;
+  }
+};
+
+class PosixPortCalls : public ::testing::Test {
+ protected:
+  std::unique_ptr<SerialBackend> Open() {
+    auto port = OpenPosixSerialPort("/dev/ttyFAKE0", PosixPortOptions{2000, &driver});
+    EXPECT_TRUE(port) << LastErrorText();
+    driver.calls.clear();
+    return port;
+  }
+  FakeDriver driver;
+};
+
+TEST_F(PosixPortCalls, MovedCountersRaiseTheirErrorFlagsOnce) {
+  driver.counters.frame = 3;  // before the open: not this program's
+  auto port = Open();
+  DWORD errors = 0;
+  COMSTAT stat;
+  ASSERT_TRUE(port->ClearError(errors, stat));
+  EXPECT_EQ(errors, 0u);
+
+  driver.counters.frame = 4;
+  driver.counters.overrun = 1;
+  driver.counters.parity = 2;
+  driver.counters.brk = 1;
+  driver.counters.buf_overrun = 5;
+  ASSERT_TRUE(port->ClearError(errors, stat));
+  EXPECT_EQ(errors, CE_FRAME | CE_OVERRUN | CE_RXPARITY | CE_BREAK | CE_RXOVER);
+  ASSERT_TRUE(port->ClearError(errors, stat));
+  EXPECT_EQ(errors, 0u);
+
+  // A driver without counters reports no errors and no failure.
+  driver.hasCounters = false;
+  driver.counters.frame = 9;
+  ASSERT_TRUE(port->ClearError(errors, stat));
+  EXPECT_EQ(errors, 0u);
+}
+
+TEST_F(PosixPortCalls, ModemLinesFollowTheDtrAndRtsModes) {
+  struct Case {
+    DWORD dtr, rts;
+    int linesAfter;
+    bool rtscts;
+  };
+  const Case cases[] = {
+      {DTR_CONTROL_ENABLE, RTS_CONTROL_ENABLE, TIOCM_DTR | TIOCM_RTS, false},
+      {DTR_CONTROL_DISABLE, RTS_CONTROL_ENABLE, TIOCM_RTS, false},
+      {DTR_CONTROL_ENABLE, RTS_CONTROL_DISABLE, TIOCM_DTR, false},
+      // Handshake modes leave the lines to the driver.
+      {DTR_CONTROL_HANDSHAKE, RTS_CONTROL_HANDSHAKE, TIOCM_DTR | TIOCM_RTS, true},
+  };
+  auto port = Open();
+  for (const Case& c : cases) {
+    driver.lines = TIOCM_DTR | TIOCM_RTS;
+    DCB dcb;
+    ASSERT_TRUE(port->GetState(dcb));
+    dcb.fDtrControl = c.dtr;
+    dcb.fRtsControl = c.rts;
+    ASSERT_TRUE(port->SetState(dcb)) << LastErrorText();
+    EXPECT_EQ(driver.lines, c.linesAfter) << c.dtr << "/" << c.rts;
+    EXPECT_EQ((driver.tio.c_cflag & CRTSCTS) != 0, c.rtscts) << c.dtr << "/" << c.rts;
+  }
+  driver.lines = TIOCM_CTS | TIOCM_CAR;
+  DWORD status = 0;
+  ASSERT_TRUE(port->GetModemStatus(status));
+  EXPECT_EQ(status, MS_CTS_ON | MS_RLSD_ON);
+}
+
+TEST_F(PosixPortCalls, AWriteResumesWhenAFullQueueTakesMore) {
+  auto port = Open();
+  const std::string frame = "0123456789";
+  driver.room = {4, 0, 0, 6};
+  DWORD written = 0;
+  ASSERT_TRUE(port->Write(frame.data(), 10, written)) << LastErrorText();
+  EXPECT_EQ(written, 10u);
+  EXPECT_EQ(std::string(driver.sent.begin(), driver.sent.end()), frame);
+  EXPECT_EQ(driver.waits, 2);
+
+  // A queue that stays full: the write gives up after its stall time.
+  driver.room = {3, 0};
+  driver.writable = false;
+  driver.sent.clear();
+  EXPECT_FALSE(port->Write(frame.data(), 10, written));
+  EXPECT_EQ(written, 3u);
+  EXPECT_EQ(GetLastError(), ERROR_COUNTER_TIMEOUT);
+
+  // The poll reports output waiting while the line has no room, also where
+  // the driver counts none.
+  DWORD errors = 0;
+  COMSTAT stat;
+  ASSERT_TRUE(port->ClearError(errors, stat));
+  EXPECT_EQ(stat.cbOutQue, 1u);
+  driver.outQueue = 40;
+  ASSERT_TRUE(port->ClearError(errors, stat));
+  EXPECT_EQ(stat.cbOutQue, 40u);
+  driver.outQueue = 0;
+  driver.writable = true;
+  ASSERT_TRUE(port->ClearError(errors, stat));
+  EXPECT_EQ(stat.cbOutQue, 0u);
+}
+
+TEST_F(PosixPortCalls, CloseDropsHeldOutputThenPutsBackTheSettings) {
+  const termios before = driver.tio;
+  auto port = Open();
+  DCB dcb;
+  ASSERT_TRUE(port->GetState(dcb));
+  dcb.BaudRate = 19200;
+  ASSERT_TRUE(port->SetState(dcb));
+  driver.calls.clear();
+  port->Close();
+  EXPECT_THAT(driver.calls, ElementsAre("tcflush out", "tcsetattr", "close"));
+  EXPECT_EQ(driver.tio.c_cflag, before.c_cflag);
+  EXPECT_EQ(driver.tio.c_lflag, before.c_lflag);
+}
+
+}  // namespace
+}  // namespace platform
