@@ -7,6 +7,7 @@
 
 #include "platform/comm_api.h"
 #include "platform/dcb_rules.h"
+#include "platform/fresh_port_settings.h"
 #include "platform/serial_backend.h"
 
 // The system header comes last: its macros (TRUE, PURGE_RXCLEAR, DCB fields'
@@ -194,7 +195,14 @@ class Win32SerialPort final : public SerialBackend {
     ::DWORD n = 0;
     const bool ok = ::WriteFile(handle_, buffer, count, &n, nullptr) != 0;
     written = static_cast<DWORD>(n);
-    return ok || Fail(name_);
+    if (!ok) return Fail(name_);
+    // The write time-out ran out before every byte went: the caller must not
+    // take the frame for sent.
+    if (written < count) {
+      SetLastError(ERROR_GEN_FAILURE, name_ + ": write timed out, the line takes no data");
+      return false;
+    }
+    return true;
   }
 
   void Close() override {
@@ -233,6 +241,25 @@ bool IsComName(const std::string& name) {
   return true;
 }
 
+// Brings a port just opened to a fresh port's settings and gives it bounded
+// time-outs, whatever the last program left in the driver. False with the
+// system's error kept.
+bool StartFresh(::HANDLE h) {
+  ::DCB reported{};
+  reported.DCBlength = sizeof(::DCB);
+  if (::GetCommState(h, &reported) == 0) return false;
+  ::DCB fresh = ToSystem(FreshPortSettings(FromSystem(reported)));
+  if (::SetCommState(h, &fresh) == 0) return false;
+  const PortTimeouts t = BoundedTimeouts();
+  ::COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = t.ReadIntervalTimeout;
+  timeouts.ReadTotalTimeoutMultiplier = t.ReadTotalTimeoutMultiplier;
+  timeouts.ReadTotalTimeoutConstant = t.ReadTotalTimeoutConstant;
+  timeouts.WriteTotalTimeoutMultiplier = t.WriteTotalTimeoutMultiplier;
+  timeouts.WriteTotalTimeoutConstant = t.WriteTotalTimeoutConstant;
+  return ::SetCommTimeouts(h, &timeouts) != 0;
+}
+
 }  // namespace
 
 std::unique_ptr<SerialBackend> OpenSystemDevice(const std::string& name) {
@@ -245,6 +272,11 @@ std::unique_ptr<SerialBackend> OpenSystemDevice(const std::string& name) {
                              0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     Fail(name);
+    return nullptr;
+  }
+  if (!StartFresh(h)) {
+    Fail(name);
+    ::CloseHandle(h);
     return nullptr;
   }
   return std::make_unique<Win32SerialPort>(h, name);
