@@ -60,8 +60,9 @@ void TForm1::StartBtnClick(TObject* Sender) {
     if (!Comm1->PortOpen()) {
       // Everything goes on as if connected, but the operator learns why no
       // answer will come.
-      Memo1->Append(Comm1->DeviceName() + " (" + Comm1->DevicePath() +
-                    ") cannot be opened: " + Comm1->LastOpenError());
+      const std::string path = Comm1->DevicePath();
+      Memo1->Append(Comm1->DeviceName() + (path.empty() ? "" : " (" + path + ")") +
+                    " cannot be opened: " + Comm1->LastOpenError());
     }
     Comm1->SetRThreshold(1);
     Comm1->OnReceiveData = [this](TObject* s) { Comm1ReceiveData(s); };

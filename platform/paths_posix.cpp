@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "platform/com_ports.h"
 #include "platform/path_overrides.h"
 #include "platform/paths.h"
 
@@ -48,15 +49,16 @@ std::string ExecutableFolder() {
 
 std::string ResolveComDevice(const std::string& name) {
   if (name.size() < 4 || name.compare(0, 3, "COM") != 0) return name;
-  const std::string digits = name.substr(3);
-  for (char c : digits) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return name;
-  }
-  const std::string link = Prefix() + "/dosdevices/com" + digits;
+  const int number = ComPortNumber(name);
+  if (number == 0) return name;
+  // A link may stand before its device exists (the simulator may be late).
+  const std::string link = Prefix() + "/dosdevices/com" + std::to_string(number);
   struct stat st {};
   if (::lstat(link.c_str(), &st) == 0) return link;
-  const long n = std::strtol(digits.c_str(), nullptr, 10);
-  return "/dev/ttyS" + std::to_string(n - 1);
+  for (const ComPortEntry& e : ComPortMap(SystemSerialRoots())) {
+    if (e.number == number) return e.path;
+  }
+  return "";
 }
 
 std::string ResolveFilePath(const std::string& path) {
