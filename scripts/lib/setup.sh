@@ -11,6 +11,12 @@ RM460_BUILD_PACKAGES=(
   fonts-dejavu-core
 )
 
+# The end-to-end checks (tests/e2e): the real window on Xvfb, driven through
+# the accessibility tree and X key events; screen pixels read with import.
+RM460_E2E_PACKAGES=(
+  xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi python3-dogtail xdotool imagemagick
+)
+
 # The Windows cross build and its test run under Wine (64-bit only).
 RM460_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest
