@@ -110,7 +110,7 @@ TEST_F(ProtocolStartEndTest, APortThatWillNotOpenIsToldAndEverythingElseGoesOn) 
   EXPECT_EQ(Lines(form->Memo4), std::vector<std::string>{"Tx : 02 30 30 53 30 30 30 30 75 03 "});
   ASSERT_EQ(form->Memo1->LineCount(), 1u);
   const std::string line = form->Memo1->LastLine();
-  // A simulated port has no device path to show.
+  // No device stands behind COM1 here (a simulated port), so none is named.
   EXPECT_EQ(line, "COM1 cannot be opened: Permission denied");
   EXPECT_EQ(port->CountCalls("WriteFile"), 0u);
   loop.RunFor(1000);
