@@ -25,7 +25,7 @@
 
 #include "app/globals.h"
 #include "app/unit1.h"
-#include "platform/com_ports.h"
+#include "platform/serial/com_ports.h"
 #include "toolkit/qt/qt_event_loop.h"
 #include "toolkit/qt/qt_form_binding.h"
 #include "toolkit/qt/trace.h"

@@ -130,15 +130,16 @@ class TForm1 : public toolkit::TForm {
   void SetStartedState();
   void SetEndedState();
 
-  // --- protocol start and end (protocol_start_end.cpp) ---
+  // --- protocol start and end (unit1_protocol_start_end.cpp) ---
   void StartBtnClick(TObject* Sender);
   void EndBtnClick(TObject* Sender);
 
-  // --- the link protocol (protocol/) ---
+  // --- the link protocol (protocol/unit1_*.cpp) ---
   void SendFrame(const protocol::CommandFrame& frame);
   void Comm1ReceiveData(TObject* Sender);
-  // Validates and decodes one reply with the ID characters of its receive call.
-  void DecodeReply(const protocol::CommandFrame& rx, std::uint8_t id10, std::uint8_t id1);
+  // Validates and decodes one reply with the ID characters of its receive call,
+  // and shows what the decoder returned.
+  void ApplyReply(const protocol::CommandFrame& rx, std::uint8_t id10, std::uint8_t id1);
   void BillsRule(std::int32_t dispensed);
   // A line of the traffic log (flushed at once) when the log is open.
   void WriteLogLine(const std::string& line);
@@ -150,7 +151,7 @@ class TForm1 : public toolkit::TForm {
   void SetLamp(int number, TColor colour);
   void SetTestValue(protocol::TestField field, const std::string& text);
 
-  // --- command buttons (procedures/command_buttons.cpp) ---
+  // --- command buttons (procedures/unit1_command_buttons.cpp) ---
   void StatusBtnClick(TObject* Sender);
   void OutBtnClick(TObject* Sender);
   void PowerOutBtnClick(TObject* Sender);
@@ -171,19 +172,19 @@ class TForm1 : public toolkit::TForm {
   // One click of a command button with a constant command field.
   void RunCommandButton(protocol::Command command);
 
-  // --- single-bill stepping (procedures/single_bill_stepping.cpp) ---
+  // --- single-bill stepping (procedures/unit1_single_bill_stepping.cpp) ---
   void OutBtnStepClick(TObject* Sender);
   void Timer2Timer(TObject* Sender);
   void SteppingBranch(std::int32_t dispensed);
 
-  // --- the two polls (procedures/polls.cpp) ---
+  // --- the two polls (procedures/unit1_polls.cpp) ---
   void Button2Click(TObject* Sender);
   void Timer3Timer(TObject* Sender);
   void Timer4Timer(TObject* Sender);
   void Button1Click(TObject* Sender);
   void Timer1Timer(TObject* Sender);
 
-  // --- auto test (procedures/auto_test.cpp) ---
+  // --- auto test (procedures/unit1_auto_test.cpp) ---
   void BtnTestClick(TObject* Sender);
 
  private:

@@ -20,7 +20,7 @@
 #include "app/unit1.h"
 #include "comm/comm.h"
 #include "platform/paths.h"
-#include "platform/simulated_port.h"
+#include "platform/serial/simulated_port.h"
 #include "protocol/frame.h"
 #include "toolkit/virtual_event_loop.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/paths.h"
+#include "platform/serial/comm_api_names.h"
 #include "toolkit/event_loop.h"
 
 namespace comm {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/comm_api.h"
+#include "platform/serial/comm_api.h"
 #include "toolkit/component.h"
 #include "toolkit/timer.h"
 

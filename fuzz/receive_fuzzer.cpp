@@ -30,7 +30,7 @@
 #include "comm/comm.h"
 #include "fuzz/console_texts.h"
 #include "platform/paths.h"
-#include "platform/simulated_port.h"
+#include "platform/serial/simulated_port.h"
 #include "protocol/command_table.h"
 #include "protocol/frame.h"
 #include "toolkit/control.h"

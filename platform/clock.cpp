@@ -40,7 +40,7 @@ LocalDateTime Now() {
   return Hooks().now ? Hooks().now() : SystemNow();
 }
 
-void Sleep(DWORD milliseconds) {
+void Sleep(std::uint32_t milliseconds) {
   if (Hooks().sleep) {
     Hooks().sleep(milliseconds);
     return;

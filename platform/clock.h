@@ -7,8 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/comm_api.h"
-
 namespace platform {
 
 struct LocalDateTime {
@@ -26,12 +24,12 @@ std::uint64_t TickCountMs();
 // The current local date and time.
 LocalDateTime Now();
 // Blocks the calling thread for the given milliseconds (virtual in tests).
-void Sleep(DWORD milliseconds);
+void Sleep(std::uint32_t milliseconds);
 
 struct ClockHooks {
   std::function<std::uint64_t()> tick;
   std::function<LocalDateTime()> now;
-  std::function<void(DWORD)> sleep;
+  std::function<void(std::uint32_t)> sleep;
 };
 // Installs a replacement clock; empty members keep the system's. Returns the
 // hooks that were in force, so that a caller can put them back.

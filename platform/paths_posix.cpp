@@ -7,9 +7,10 @@
 #include <map>
 #include <string>
 
-#include "platform/com_ports.h"
 #include "platform/path_overrides.h"
 #include "platform/paths.h"
+#include "platform/serial/com_name.h"
+#include "platform/serial/com_ports.h"
 
 namespace platform {
 namespace {
@@ -48,13 +49,13 @@ std::string ExecutableFolder() {
 }
 
 std::string ResolveComDevice(const std::string& name) {
-  if (name.size() < 4 || name.compare(0, 3, "COM") != 0) return name;
-  const int number = ComPortNumber(name);
-  if (number == 0) return name;
+  const std::string digits = ComPortDigits(name);
+  if (digits.empty()) return name;
   // A link may stand before its device exists (the simulator may be late).
-  const std::string link = Prefix() + "/dosdevices/com" + std::to_string(number);
+  const std::string link = Prefix() + "/dosdevices/com" + digits;
   struct stat st {};
   if (::lstat(link.c_str(), &st) == 0) return link;
+  const int number = ComPortNumber(name);
   for (const ComPortEntry& e : ComPortMap(SystemSerialRoots())) {
     if (e.number == number) return e.path;
   }

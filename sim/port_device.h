@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/simulated_port.h"
+#include "platform/serial/simulated_port.h"
 #include "sim/device_model.h"
 
 namespace sim {

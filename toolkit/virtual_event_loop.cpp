@@ -39,7 +39,7 @@ VirtualEventLoop::VirtualEventLoop(platform::LocalDateTime start) : start_(start
   previousClock_ = platform::InstallClock({
       [this] { return now_; },
       [this] { return LocalNow(); },
-      [this](platform::DWORD ms) { Sleep(ms); },
+      [this](std::uint32_t ms) { Sleep(ms); },
   });
 }
 

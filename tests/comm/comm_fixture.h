@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "comm/comm.h"
-#include "platform/simulated_port.h"
+#include "platform/serial/simulated_port.h"
 #include "toolkit/virtual_event_loop.h"
 
 namespace comm_test {

@@ -13,7 +13,7 @@
 #include "app/unit1.h"
 #include "comm/comm.h"
 #include "platform/paths.h"
-#include "platform/simulated_port.h"
+#include "platform/serial/simulated_port.h"
 #include "protocol/frame.h"
 #include "tests/support/environment.h"
 #include "tests/support/scripted_device.h"

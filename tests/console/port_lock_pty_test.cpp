@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "comm/comm.h"
-#include "platform/com_ports.h"
-#include "platform/device_lock.h"
+#include "platform/serial/com_ports.h"
+#include "platform/serial/device_lock.h"
 #include "tests/console/console_fixture.h"
 #include "tests/support/temp_dir.h"
 

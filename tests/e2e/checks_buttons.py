@@ -32,7 +32,9 @@ BUTTONS = [
 ]
 
 
-@check
+# The device refuses changes while its motor runs (a Powerful Out Bill, one
+# bill's time): short bills keep that out of the next click's way.
+@check(sim=["--bill-ms", "20"])
 def every_command_button_sends_its_frame_and_shows_the_answer(con):
     con.click("StartBtn")
     con.wait_line("Memo1", "Ready...")

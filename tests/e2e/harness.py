@@ -36,6 +36,11 @@ class CheckFailed(AssertionError):
     pass
 
 
+class Unstaged(Exception):
+    """The check could not set up the situation it is about (a timing that
+    a loaded machine missed); it is reported as skipped, not failed."""
+
+
 class Check:
     def __init__(self, func, options, xfail):
         self.func = func
@@ -105,7 +110,7 @@ class Display:
     def __init__(self, folder):
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "2400x1400x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(folder, "xvfb.out"), "w"))
@@ -261,6 +266,10 @@ class ScriptedDevice:
         self.script = script
         self.bytes_in = bytearray()
         self.frames = []
+        self.frame_times = []  # (first byte, last byte) per frame, monotonic
+        self.frame_starts = []  # the first byte of every frame, whole or not
+        self.sent = []  # (time, bytes) per send
+        self.error = None
         self._pending = bytearray()
         self._lock = threading.Lock()
         self._running = True
@@ -278,25 +287,52 @@ class ScriptedDevice:
                 data = os.read(self.master, 4096)
             except OSError:
                 continue
+            now = time.monotonic()
             with self._lock:
                 self.bytes_in += data
                 for b in data:
                     if not self._pending and b != 0x02:
                         continue
+                    if not self._pending:
+                        self._started = now
+                        self.frame_starts.append(now)
                     self._pending.append(b)
                     if len(self._pending) == 10:
                         f = bytes(self._pending)
                         self._pending.clear()
                         self.frames.append(f)
-                        if self.script:
-                            self.script(self, f)
+                        self.frame_times.append((self._started, now))
+                        if self.script and self.error is None:
+                            try:
+                                self.script(self, f)
+                            except Exception as error:  # reported by the check
+                                self.error = f"the device's script failed: {error!r}"
 
     def send(self, data):
+        self.sent.append((time.monotonic(), bytes(data)))
         os.write(self.master, bytes(data))
+
+    def send_later(self, seconds, data):
+        """Sends `data` after `seconds`, from a timer thread."""
+        import threading
+
+        timer = threading.Timer(seconds, self.send, [data])
+        timer.daemon = True
+        timer.start()
 
     def received_frames(self):
         with self._lock:
             return list(self.frames)
+
+    def bytes_frames(self):
+        """The frames begun, whole or not, in the order of `frame_starts`."""
+        with self._lock:
+            data = bytes(self.bytes_in)
+        result, at = [], data.find(b"\x02")
+        while at >= 0:
+            result.append(data[at:at + 10])
+            at = data.find(b"\x02", at + 10) if len(data) >= at + 10 else -1
+        return result
 
     def stop(self):
         self._running = False
@@ -533,8 +569,12 @@ class Console:
                  timeout=3, seen=lambda: "it stayed disabled; " + self.snapshot())
         action = c.acc.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
-        index = next((i for i, n in enumerate(names) if n in ("Press", "Toggle", "Click")), 0)
-        action.doAction(index)
+        if "Press" not in names:
+            # A check box offers only "Toggle", which flips the box without
+            # a click; the operator clicks it.
+            self.mouse_click(name)
+            return
+        action.doAction(names.index("Press"))
 
     def mouse_click(self, name, button=1):
         """A real mouse click in the middle of a control."""
@@ -595,6 +635,19 @@ class Console:
 
     def caption(self):
         return self.window.name
+
+    def deactivate(self):
+        """Takes the keyboard focus away from the console (to the root
+        window), as another program's window would."""
+        root = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True,
+                              check=True).stdout
+        xdotool("windowfocus", re.search(r"Window id: (0x[0-9a-f]+)", root).group(1))
+
+    def window_extents(self):
+        import pyatspi
+
+        e = self.window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return e.x, e.y, e.width, e.height
 
     def lines(self, pane):
         return self.control(pane).lines
@@ -677,6 +730,8 @@ class Console:
             parts.append(f"(window unreadable: {error})")
         if self.proc.poll() is not None:
             parts.append(f"the console has exited ({self.proc.returncode})")
+        if getattr(self.device, "error", None):
+            parts.append(self.device.error)
         return ", ".join(parts)
 
     # ------------------------------------------------------------ files
@@ -745,8 +800,11 @@ def run_one(chk, keep=False):
         bus = SessionBus(folder)
         con = Console(folder, **chk.options)
         chk.func(con)
+        expect(getattr(con.device, "error", None) is None, str(getattr(con.device, "error", "")))
     except CheckFailed as error:
         status, message = "failed", str(error)
+    except Unstaged as error:
+        status, message = "skipped", str(error)
     except Exception as error:  # a fault of the check or the harness
         import traceback
 

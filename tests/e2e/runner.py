@@ -6,8 +6,9 @@ X display, D-Bus session and accessibility bus.
     tests/e2e/run -j 1 --keep      one at a time, keep every check's folder
     tests/e2e/run --list
 
-The last line is the summary: "N passed, N failed" (with expected failures
-and unexpected passes when there are any). The exit status is 1 when a
+The last line is the summary: "N passed, N failed" (with expected failures,
+unexpected passes and skipped checks when there are any; a check is skipped
+when a loaded machine missed the timing it stages). The exit status is 1 when a
 check failed.
 """
 
@@ -95,20 +96,20 @@ def main():
         print("no check matches")
         return 1
 
-    counts = {"passed": 0, "failed": 0, "xfailed": 0, "xpassed": 0}
+    counts = {"passed": 0, "failed": 0, "xfailed": 0, "xpassed": 0, "skipped": 0}
     start = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         futures = [pool.submit(run_isolated, c, args.keep) for c in checks]
         for future in concurrent.futures.as_completed(futures):
             chk, result = future.result()
             status = result["status"]
-            if chk.xfail:
+            if chk.xfail and status != "skipped":
                 status = "xfailed" if status == "failed" else "xpassed"
             counts[status] += 1
             label = {"passed": "ok", "failed": "FAILED", "xfailed": "expected failure",
-                     "xpassed": "UNEXPECTED PASS"}[status]
+                     "xpassed": "UNEXPECTED PASS", "skipped": "skipped"}[status]
             print(f"{label}: {chk.id} ({result['seconds']:.1f} s)", flush=True)
-            if status == "failed" or (status == "xfailed" and result["message"]):
+            if status in ("failed", "skipped") or (status == "xfailed" and result["message"]):
                 for line in result["message"].rstrip().splitlines():
                     print("    " + line)
             if chk.xfail:
@@ -116,6 +117,8 @@ def main():
     summary = f"{counts['passed']} passed, {counts['failed']} failed"
     if counts["xfailed"]:
         summary += f", {counts['xfailed']} expected failures"
+    if counts["skipped"]:
+        summary += f", {counts['skipped']} skipped"
     if counts["xpassed"]:
         summary += f", {counts['xpassed']} unexpected passes (turn them on)"
     print(f"{summary} in {time.monotonic() - start:.0f} s")

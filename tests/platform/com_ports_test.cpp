@@ -1,4 +1,4 @@
-#include "platform/com_ports.h"
+#include "platform/serial/com_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +124,9 @@ TEST(ComPorts, ComNumbersCountTheDevicesAndALinkWinsItsNumber) {
   std::filesystem::create_symlink(machine.Dev() + "/ttyS0", dos + "/com5");
   EXPECT_EQ(ResolveComDevice("COM1"), dos + "/com1");
   EXPECT_EQ(ResolveComDevice("COM2"), byId);
+  // A name typed in lower case opens the same port, so it resolves the same.
+  EXPECT_EQ(ResolveComDevice("com1"), dos + "/com1");
+  EXPECT_EQ(ResolveComDevice("com2"), byId);
   EXPECT_EQ(ResolveComDevice("COM5"), dos + "/com5");
 
   const std::vector<ComPortEntry> map = ComPortMap(SystemSerialRoots());

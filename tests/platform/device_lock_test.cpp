@@ -1,4 +1,4 @@
-#include "platform/device_lock.h"
+#include "platform/serial/device_lock.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/comm_api.h"
 #include "platform/paths.h"
+#include "platform/serial/comm_api_names.h"
 #include "tests/platform/fake_machine.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,11 +1,11 @@
-#include "platform/fresh_port_settings.h"
+#include "platform/serial/fresh_port_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "platform/dcb_rules.h"
+#include "platform/serial/dcb_rules.h"
 
 namespace platform {
 namespace {
@@ -18,19 +18,19 @@ struct LeftOver {
 
 const LeftOver kLeftOvers[] = {
     {"nothing", [](DCB&) {}},
-    {"CTS flow control", [](DCB& d) { d.fOutxCtsFlow = 1, d.fRtsControl = RTS_CONTROL_HANDSHAKE; }},
+    {"CTS flow control", [](DCB& d) { d.fOutxCtsFlow = 1, d.fRtsControl = RtsControlHandshake; }},
     {"DSR flow control and sensitivity", [](DCB& d) { d.fOutxDsrFlow = 1, d.fDsrSensitivity = 1; }},
-    {"DTR handshake", [](DCB& d) { d.fDtrControl = DTR_CONTROL_HANDSHAKE; }},
-    {"RTS toggle", [](DCB& d) { d.fRtsControl = RTS_CONTROL_TOGGLE; }},
+    {"DTR handshake", [](DCB& d) { d.fDtrControl = DtrControlHandshake; }},
+    {"RTS toggle", [](DCB& d) { d.fRtsControl = RtsControlToggle; }},
     {"XON/XOFF both ways", [](DCB& d) { d.fOutX = 1, d.fInX = 1, d.fTXContinueOnXoff = 0; }},
     {"equal XON and XOFF", [](DCB& d) { d.XonChar = d.XoffChar = 0x13; }},
     {"tiny XON/XOFF limits", [](DCB& d) { d.XonLim = 1, d.XoffLim = 65535; }},
     {"null stripping", [](DCB& d) { d.fNull = 1; }},
     {"abort on error", [](DCB& d) { d.fAbortOnError = 1; }},
     {"error replacement", [](DCB& d) { d.fErrorChar = 1, d.ErrorChar = '?'; }},
-    {"parity checking", [](DCB& d) { d.fParity = 1, d.Parity = EVENPARITY; }},
-    {"5 data bits, 2 stop bits", [](DCB& d) { d.ByteSize = 5, d.StopBits = TWOSTOPBITS; }},
-    {"7 data bits, 1.5 stop bits", [](DCB& d) { d.ByteSize = 7, d.StopBits = ONE5STOPBITS; }},
+    {"parity checking", [](DCB& d) { d.fParity = 1, d.Parity = ParityEven; }},
+    {"5 data bits, 2 stop bits", [](DCB& d) { d.ByteSize = 5, d.StopBits = StopBitsTwo; }},
+    {"7 data bits, 1.5 stop bits", [](DCB& d) { d.ByteSize = 7, d.StopBits = StopBitsOneAndHalf; }},
     {"EOF and event characters", [](DCB& d) { d.EofChar = 0x1A, d.EvtChar = 0x0D; }},
     {"text mode", [](DCB& d) { d.fBinary = 0; }},
 };
@@ -52,8 +52,8 @@ TEST(FreshPortSettings, NothingAPreviousProgramLeftSurvives) {
     EXPECT_EQ(d.fOutxCtsFlow, 0u);
     EXPECT_EQ(d.fOutxDsrFlow, 0u);
     EXPECT_EQ(d.fDsrSensitivity, 0u);
-    EXPECT_EQ(d.fDtrControl, DTR_CONTROL_ENABLE);
-    EXPECT_EQ(d.fRtsControl, RTS_CONTROL_ENABLE);
+    EXPECT_EQ(d.fDtrControl, DtrControlEnable);
+    EXPECT_EQ(d.fRtsControl, RtsControlEnable);
     EXPECT_EQ(d.fOutX, 0u);
     EXPECT_EQ(d.fInX, 0u);
     EXPECT_EQ(d.fTXContinueOnXoff, 1u);
@@ -68,8 +68,8 @@ TEST(FreshPortSettings, NothingAPreviousProgramLeftSurvives) {
     EXPECT_EQ(d.XonLim, 2048);
     EXPECT_EQ(d.XoffLim, 512);
     EXPECT_EQ(d.ByteSize, 8);
-    EXPECT_EQ(d.Parity, NOPARITY);
-    EXPECT_EQ(d.StopBits, ONESTOPBIT);
+    EXPECT_EQ(d.Parity, ParityNone);
+    EXPECT_EQ(d.StopBits, StopBitsOne);
     // Every backend accepts the result, whatever it started from.
     EXPECT_EQ(BrokenDcbRule(d), "");
   }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/comm_api.h"
-#include "platform/posix_serial_port.h"
+#include "platform/serial/comm_api_names.h"
+#include "platform/serial/serial_port_posix.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform {

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "comm/comm.h"
-#include "platform/comm_api.h"
-#include "platform/serial_backend.h"
+#include "platform/serial/comm_api_names.h"
+#include "platform/serial/serial_backend.h"
 #include "tests/real_port/com3_peer.h"
 #include "tests/real_port/status_exchange.h"
 #include "toolkit/virtual_event_loop.h"

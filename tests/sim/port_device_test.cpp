@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "platform/comm_api.h"
+#include "platform/serial/comm_api_names.h"
 #include "tests/sim/sim_test_support.h"
 
 namespace sim {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/simulated_port.h"
+#include "platform/serial/simulated_port.h"
 #include "protocol/frame.h"
 
 namespace testing_support {

@@ -21,7 +21,7 @@ QtEventLoop::QtEventLoop() : timerOwner_(std::make_unique<QObject>()) {
   previousClock_ = platform::InstallClock({
       [this] { return NowMs(); },
       {},
-      [this](platform::DWORD ms) { Sleep(ms); },
+      [this](std::uint32_t ms) { Sleep(ms); },
   });
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/comm_api.h"
+#include "platform/serial/comm_api.h"
 
 namespace platform {
 
@@ -35,9 +35,6 @@ using DeviceOpener = std::function<std::unique_ptr<SerialBackend>()>;
 // without case and without a leading "\\.\".
 void RegisterDevice(const std::string& name, DeviceOpener opener);
 void UnregisterDevice(const std::string& name);
-
-// "\\.\com3" -> "COM3"; any other name is returned upper-cased as it stands.
-std::string NormalizeDeviceName(const std::string& name);
 
 // The real-port opener of this platform, given the name that CreateFileA was
 // given: termios on POSIX (the name resolved to a device, opened

@@ -10,7 +10,7 @@ namespace app {
 
 using namespace toolkit;
 
-void TForm1::DecodeReply(const protocol::CommandFrame& rx, std::uint8_t id10, std::uint8_t id1) {
+void TForm1::ApplyReply(const protocol::CommandFrame& rx, std::uint8_t id10, std::uint8_t id1) {
   const protocol::DecodedReply d = protocol::DecodeReply(rx, id10, id1);
   if (d.lampsBlack) {
     for (int n = 1; n <= 10; ++n) {

@@ -1,22 +1,18 @@
-#include "platform/com_ports.h"
+#include "platform/serial/com_ports.h"
 
 #include <cctype>
 #include <string>
 #include <vector>
 
+#include "platform/serial/com_name.h"
+
 namespace platform {
 
 int ComPortNumber(const std::string& name) {
-  if (name.size() < 4 || name.size() > 8) return 0;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return 0;
-  }
-  int n = 0;
-  for (std::size_t i = 3; i < name.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return 0;
-    n = n * 10 + (name[i] - '0');
-  }
-  return n;
+  const std::string digits = ComPortDigits(name);
+  // More digits than any port number has would overflow.
+  if (digits.empty() || digits.size() > 6) return 0;
+  return std::stoi(digits);
 }
 
 std::string FormatComPortMap(const std::vector<ComPortEntry>& map) {

@@ -1,6 +1,7 @@
-// The kernel side of line_rate.h. Includes no termios header, so that the
-// kernel's termios2 (line_rate_kernel.cpp) and the C library's termios
-// (line_rate.cpp) never meet in one file; settings cross as plain numbers.
+// The kernel side of line_rate_posix.h. Includes no termios header, so that
+// the kernel's termios2 (line_rate_kernel_posix.cpp) and the C library's
+// termios (line_rate_posix.cpp) never meet in one file; settings cross as
+// plain numbers.
 #pragma once
 
 #include <cstddef>

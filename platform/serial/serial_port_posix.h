@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/serial_backend.h"
+#include "platform/serial/serial_backend.h"
 
 namespace platform {
 

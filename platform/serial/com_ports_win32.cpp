@@ -1,5 +1,5 @@
 // Windows names its COM ports itself; there is nothing to map.
-#include "platform/com_ports.h"
+#include "platform/serial/com_ports.h"
 
 namespace platform {
 

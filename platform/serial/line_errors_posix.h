@@ -2,7 +2,7 @@
 // API's error mask: a counter that moved since the last look raises its flag.
 #pragma once
 
-#include "platform/comm_api.h"
+#include "platform/serial/comm_api_names.h"
 
 namespace platform {
 

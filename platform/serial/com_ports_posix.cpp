@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/com_ports.h"
 #include "platform/paths.h"
+#include "platform/serial/com_ports.h"
 
 namespace platform {
 namespace {

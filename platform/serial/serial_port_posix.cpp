@@ -1,4 +1,4 @@
-#include "platform/posix_serial_port.h"
+#include "platform/serial/serial_port_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,9 +17,10 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/dcb_termios.h"
-#include "platform/line_errors.h"
-#include "platform/line_rate.h"
+#include "platform/serial/comm_api_names.h"
+#include "platform/serial/dcb_posix.h"
+#include "platform/serial/line_errors_posix.h"
+#include "platform/serial/line_rate_posix.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/fresh_port_settings.h"
+#include "platform/serial/fresh_port_settings.h"
 
 namespace platform {
 
@@ -10,20 +10,20 @@ DCB FreshPortSettings(const DCB& reported) {
   d.fParity = 0;
   d.fOutxCtsFlow = 0;
   d.fOutxDsrFlow = 0;
-  d.fDtrControl = DTR_CONTROL_ENABLE;
+  d.fDtrControl = DtrControlEnable;
   d.fDsrSensitivity = 0;
   d.fTXContinueOnXoff = 1;
   d.fOutX = 0;
   d.fInX = 0;
   d.fErrorChar = 0;
   d.fNull = 0;
-  d.fRtsControl = RTS_CONTROL_ENABLE;
+  d.fRtsControl = RtsControlEnable;
   d.fAbortOnError = 0;
   d.XonLim = 2048;
   d.XoffLim = 512;
   d.ByteSize = 8;
-  d.Parity = NOPARITY;
-  d.StopBits = ONESTOPBIT;
+  d.Parity = ParityNone;
+  d.StopBits = StopBitsOne;
   d.XonChar = 0x11;
   d.XoffChar = 0x13;
   d.ErrorChar = 0;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/comm_api.h"
-#include "platform/serial_backend.h"
+#include "platform/serial/comm_api_names.h"
+#include "platform/serial/serial_backend.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/comm_api.h"
+#include "platform/serial/comm_api.h"
 
 namespace platform {
 
@@ -13,10 +13,10 @@ namespace platform {
 // two stop bits, 6 to 8 data bits with 1.5 stop bits, and the same character
 // for XON and XOFF.
 inline std::string BrokenDcbRule(const DCB& dcb) {
-  if (dcb.ByteSize == 5 && dcb.StopBits == TWOSTOPBITS) {
+  if (dcb.ByteSize == 5 && dcb.StopBits == StopBitsTwo) {
     return "5 data bits cannot have 2 stop bits.";
   }
-  if (dcb.ByteSize >= 6 && dcb.ByteSize <= 8 && dcb.StopBits == ONE5STOPBITS) {
+  if (dcb.ByteSize >= 6 && dcb.ByteSize <= 8 && dcb.StopBits == StopBitsOneAndHalf) {
     return std::to_string(dcb.ByteSize) + " data bits cannot have 1.5 stop bits.";
   }
   if (dcb.XonChar == dcb.XoffChar) return "XON and XOFF are the same character.";

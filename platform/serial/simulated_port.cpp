@@ -1,4 +1,4 @@
-#include "platform/simulated_port.h"
+#include "platform/serial/simulated_port.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/line_errors.h"
+#include "platform/serial/line_errors_posix.h"
 
 #include <gtest/gtest.h>
 

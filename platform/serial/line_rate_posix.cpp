@@ -1,6 +1,6 @@
-#include "platform/line_rate.h"
+#include "platform/serial/line_rate_posix.h"
 
-#include "platform/line_rate_kernel.h"
+#include "platform/serial/line_rate_kernel_posix.h"
 
 namespace platform {
 

@@ -1,19 +1,19 @@
 // Windows: real ports are the system's own. Our comm calls translate their
-// structures to the system's and report its error codes and texts.
+// structures to the system's and report its error codes and texts. Our comm
+// API's constants have names of their own, so the system header may come
+// first; below, INVALID_HANDLE_VALUE and the like are the system's.
+#include <windows.h>
+
 #include <cctype>
 #include <memory>
 #include <set>
 #include <string>
 
-#include "platform/comm_api.h"
-#include "platform/dcb_rules.h"
-#include "platform/fresh_port_settings.h"
-#include "platform/serial_backend.h"
-
-// The system header comes last: its macros (TRUE, PURGE_RXCLEAR, DCB fields'
-// constants ...) would otherwise rewrite our own declarations of the same
-// names. The constants it defines carry the same values as ours.
-#include <windows.h>
+#include "platform/serial/com_name.h"
+#include "platform/serial/comm_api.h"
+#include "platform/serial/dcb_rules.h"
+#include "platform/serial/fresh_port_settings.h"
+#include "platform/serial/serial_backend.h"
 
 namespace platform {
 namespace {
@@ -139,7 +139,7 @@ class Win32SerialPort final : public SerialBackend {
     if (!Alive()) return false;
     const std::string broken = BrokenDcbRule(dcb);
     if (!broken.empty()) {
-      SetLastError(ERROR_INVALID_PARAMETER, name_ + ": " + broken);
+      SetLastError(ErrorInvalidParameter, name_ + ": " + broken);
       return false;
     }
     ::DCB s = ToSystem(dcb);
@@ -199,7 +199,7 @@ class Win32SerialPort final : public SerialBackend {
     // The write time-out ran out before every byte went: the caller must not
     // take the frame for sent.
     if (written < count) {
-      SetLastError(ERROR_GEN_FAILURE, name_ + ": write timed out, the line takes no data");
+      SetLastError(ErrorGenFailure, name_ + ": write timed out, the line takes no data");
       return false;
     }
     return true;
@@ -217,7 +217,7 @@ class Win32SerialPort final : public SerialBackend {
   // system, where it might name another object by then.
   bool Alive() {
     if (handle_ != INVALID_HANDLE_VALUE) return true;
-    SetLastError(ERROR_INVALID_HANDLE, name_ + ": the port is closed");
+    SetLastError(ErrorInvalidHandle, name_ + ": the port is closed");
     return false;
   }
 
@@ -225,21 +225,6 @@ class Win32SerialPort final : public SerialBackend {
   std::string name_;
   std::string key_;
 };
-
-// "COM3", "com12": the names that need the device namespace, which the
-// system requires from COM10 on and accepts for every number.
-bool IsComName(const std::string& name) {
-  if (name.size() < 4) return false;
-  if (std::toupper(static_cast<unsigned char>(name[0])) != 'C' ||
-      std::toupper(static_cast<unsigned char>(name[1])) != 'O' ||
-      std::toupper(static_cast<unsigned char>(name[2])) != 'M') {
-    return false;
-  }
-  for (std::size_t i = 3; i < name.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-  }
-  return true;
-}
 
 // Brings a port just opened to a fresh port's settings and gives it bounded
 // time-outs, whatever the last program left in the driver. False with the
@@ -264,10 +249,12 @@ bool StartFresh(::HANDLE h) {
 
 std::unique_ptr<SerialBackend> OpenSystemDevice(const std::string& name) {
   if (HeldPorts().count(NormalizeDeviceName(name)) != 0) {
-    SetLastError(ERROR_ACCESS_DENIED, name + ": " + SystemText(ERROR_ACCESS_DENIED));
+    SetLastError(ErrorAccessDenied, name + ": " + SystemText(ErrorAccessDenied));
     return nullptr;
   }
-  const std::string path = IsComName(name) ? "\\\\.\\" + name : name;
+  // COM ports need the device namespace from COM10 on; the system accepts it
+  // for every number.
+  const std::string path = ComPortDigits(name).empty() ? name : "\\\\.\\" + name;
   ::HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                              0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {

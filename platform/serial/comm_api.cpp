@@ -1,10 +1,10 @@
-#include "platform/comm_api.h"
+#include "platform/serial/comm_api.h"
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 
-#include "platform/serial_backend.h"
+#include "platform/serial/com_name.h"
+#include "platform/serial/comm_api_names.h"
+#include "platform/serial/serial_backend.h"
 
 namespace platform {
 namespace {
@@ -53,14 +53,6 @@ void SetLastError(DWORD code, std::string text) {
 std::string LastErrorText() {
   if (!lastError.text.empty()) return lastError.text;
   return "error " + std::to_string(lastError.code);
-}
-
-std::string NormalizeDeviceName(const std::string& name) {
-  std::string n = name;
-  if (n.rfind("\\\\.\\", 0) == 0) n = n.substr(4);
-  std::transform(n.begin(), n.end(), n.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return n;
 }
 
 void RegisterDevice(const std::string& name, DeviceOpener opener) {

@@ -7,7 +7,7 @@
 // against the same table.
 #pragma once
 
-#include "platform/comm_api.h"
+#include "platform/serial/comm_api.h"
 
 namespace platform {
 

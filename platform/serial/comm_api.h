@@ -14,80 +14,83 @@ using BYTE = std::uint8_t;
 using BOOL = int;
 using HANDLE = void*;
 
-constexpr BOOL TRUE = 1;
-constexpr BOOL FALSE = 0;
+// The constants carry the comm API's values under names of our own: the
+// system's header defines its spellings (PURGE_RXCLEAR, TRUE ...) as macros,
+// which would rewrite any declaration of the same name, so a Windows file can
+// include windows.h before or after this header. The spellings of the API's
+// documentation, for code that never sees windows.h, are in comm_api_names.h.
 
-inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+inline HANDLE const InvalidHandleValue = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 
 // CreateFileA access, sharing and creation values.
-constexpr DWORD GENERIC_READ = 0x80000000u;
-constexpr DWORD GENERIC_WRITE = 0x40000000u;
-constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD AccessGenericRead = 0x80000000u;
+constexpr DWORD AccessGenericWrite = 0x40000000u;
+constexpr DWORD CreationOpenExisting = 3;
 
 // PurgeComm flags.
-constexpr DWORD PURGE_TXABORT = 0x0001;
-constexpr DWORD PURGE_RXABORT = 0x0002;
-constexpr DWORD PURGE_TXCLEAR = 0x0004;
-constexpr DWORD PURGE_RXCLEAR = 0x0008;
+constexpr DWORD PurgeTxAbort = 0x0001;
+constexpr DWORD PurgeRxAbort = 0x0002;
+constexpr DWORD PurgeTxClear = 0x0004;
+constexpr DWORD PurgeRxClear = 0x0008;
 
 // EscapeCommFunction codes.
-constexpr DWORD SETXOFF = 1;
-constexpr DWORD SETXON = 2;
-constexpr DWORD SETRTS = 3;
-constexpr DWORD CLRRTS = 4;
-constexpr DWORD SETDTR = 5;
-constexpr DWORD CLRDTR = 6;
-constexpr DWORD SETBREAK = 8;
-constexpr DWORD CLRBREAK = 9;
+constexpr DWORD EscapeSetXoff = 1;
+constexpr DWORD EscapeSetXon = 2;
+constexpr DWORD EscapeSetRts = 3;
+constexpr DWORD EscapeClrRts = 4;
+constexpr DWORD EscapeSetDtr = 5;
+constexpr DWORD EscapeClrDtr = 6;
+constexpr DWORD EscapeSetBreak = 8;
+constexpr DWORD EscapeClrBreak = 9;
 
 // GetCommModemStatus bits.
-constexpr DWORD MS_CTS_ON = 0x0010;
-constexpr DWORD MS_DSR_ON = 0x0020;
-constexpr DWORD MS_RING_ON = 0x0040;
-constexpr DWORD MS_RLSD_ON = 0x0080;
+constexpr DWORD ModemCtsOn = 0x0010;
+constexpr DWORD ModemDsrOn = 0x0020;
+constexpr DWORD ModemRingOn = 0x0040;
+constexpr DWORD ModemRlsdOn = 0x0080;
 
 // Event bits the component keeps in CommEvent.
-constexpr DWORD EV_RXCHAR = 0x0001;
-constexpr DWORD EV_CTS = 0x0008;
-constexpr DWORD EV_DSR = 0x0010;
-constexpr DWORD EV_RLSD = 0x0020;
-constexpr DWORD EV_RING = 0x0100;
+constexpr DWORD EventRxChar = 0x0001;
+constexpr DWORD EventCts = 0x0008;
+constexpr DWORD EventDsr = 0x0010;
+constexpr DWORD EventRlsd = 0x0020;
+constexpr DWORD EventRing = 0x0100;
 
 // ClearCommError error flags.
-constexpr DWORD CE_RXOVER = 0x0001;
-constexpr DWORD CE_OVERRUN = 0x0002;
-constexpr DWORD CE_RXPARITY = 0x0004;
-constexpr DWORD CE_FRAME = 0x0008;
-constexpr DWORD CE_BREAK = 0x0010;
+constexpr DWORD LineErrorRxOver = 0x0001;
+constexpr DWORD LineErrorOverrun = 0x0002;
+constexpr DWORD LineErrorRxParity = 0x0004;
+constexpr DWORD LineErrorFrame = 0x0008;
+constexpr DWORD LineErrorBreak = 0x0010;
 
 // DCB values.
-constexpr BYTE NOPARITY = 0;
-constexpr BYTE ODDPARITY = 1;
-constexpr BYTE EVENPARITY = 2;
-constexpr BYTE MARKPARITY = 3;
-constexpr BYTE SPACEPARITY = 4;
-constexpr BYTE ONESTOPBIT = 0;
-constexpr BYTE ONE5STOPBITS = 1;
-constexpr BYTE TWOSTOPBITS = 2;
-constexpr DWORD DTR_CONTROL_DISABLE = 0;
-constexpr DWORD DTR_CONTROL_ENABLE = 1;
-constexpr DWORD DTR_CONTROL_HANDSHAKE = 2;
-constexpr DWORD RTS_CONTROL_DISABLE = 0;
-constexpr DWORD RTS_CONTROL_ENABLE = 1;
-constexpr DWORD RTS_CONTROL_HANDSHAKE = 2;
-constexpr DWORD RTS_CONTROL_TOGGLE = 3;
+constexpr BYTE ParityNone = 0;
+constexpr BYTE ParityOdd = 1;
+constexpr BYTE ParityEven = 2;
+constexpr BYTE ParityMark = 3;
+constexpr BYTE ParitySpace = 4;
+constexpr BYTE StopBitsOne = 0;
+constexpr BYTE StopBitsOneAndHalf = 1;
+constexpr BYTE StopBitsTwo = 2;
+constexpr DWORD DtrControlDisable = 0;
+constexpr DWORD DtrControlEnable = 1;
+constexpr DWORD DtrControlHandshake = 2;
+constexpr DWORD RtsControlDisable = 0;
+constexpr DWORD RtsControlEnable = 1;
+constexpr DWORD RtsControlHandshake = 2;
+constexpr DWORD RtsControlToggle = 3;
 
 // Error codes kept by GetLastError.
-constexpr DWORD ERROR_SUCCESS = 0;
-constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
-constexpr DWORD ERROR_ACCESS_DENIED = 5;
-constexpr DWORD ERROR_INVALID_HANDLE = 6;
-constexpr DWORD ERROR_BAD_COMMAND = 22;
-constexpr DWORD ERROR_GEN_FAILURE = 31;
-constexpr DWORD ERROR_SHARING_VIOLATION = 32;
-constexpr DWORD ERROR_INVALID_PARAMETER = 87;
-constexpr DWORD ERROR_OPERATION_ABORTED = 995;
-constexpr DWORD ERROR_DEVICE_REMOVED = 1617;
+constexpr DWORD ErrorSuccess = 0;
+constexpr DWORD ErrorFileNotFound = 2;
+constexpr DWORD ErrorAccessDenied = 5;
+constexpr DWORD ErrorInvalidHandle = 6;
+constexpr DWORD ErrorBadCommand = 22;
+constexpr DWORD ErrorGenFailure = 31;
+constexpr DWORD ErrorSharingViolation = 32;
+constexpr DWORD ErrorInvalidParameter = 87;
+constexpr DWORD ErrorOperationAborted = 995;
+constexpr DWORD ErrorDeviceRemoved = 1617;
 
 // Line settings of a port. The bit fields are plain members here; their
 // meaning and value ranges are those of the comm API.
@@ -110,8 +113,8 @@ struct DCB {
   WORD XonLim = 0;
   WORD XoffLim = 0;
   BYTE ByteSize = 8;
-  BYTE Parity = NOPARITY;
-  BYTE StopBits = ONESTOPBIT;
+  BYTE Parity = ParityNone;
+  BYTE StopBits = StopBitsOne;
   char XonChar = 0x11;
   char XoffChar = 0x13;
   char ErrorChar = 0;

@@ -1,28 +1,15 @@
-#include <cctype>
+#include <memory>
 #include <utility>
 
-#include "platform/com_ports.h"
-#include "platform/device_lock.h"
 #include "platform/paths.h"
-#include "platform/posix_serial_port.h"
-#include "platform/serial_backend.h"
+#include "platform/serial/com_name.h"
+#include "platform/serial/com_ports.h"
+#include "platform/serial/device_lock.h"
+#include "platform/serial/serial_backend.h"
+#include "platform/serial/serial_port_posix.h"
 
 namespace platform {
 namespace {
-
-// "com3", "COM3": the port names that map onto a device.
-bool IsComName(const std::string& name) {
-  if (name.size() < 4) return false;
-  if (std::toupper(static_cast<unsigned char>(name[0])) != 'C' ||
-      std::toupper(static_cast<unsigned char>(name[1])) != 'O' ||
-      std::toupper(static_cast<unsigned char>(name[2])) != 'M') {
-    return false;
-  }
-  for (std::size_t i = 3; i < name.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-  }
-  return true;
-}
 
 // A port together with the lock file that keeps other serial programs off it
 // while it is open.
@@ -58,18 +45,18 @@ class LockedPort final : public SerialBackend {
 
 std::unique_ptr<SerialBackend> OpenSystemDevice(const std::string& given) {
   // "\\.\COM3" is the Windows device namespace: here it names COM3.
-  const std::string name = given.rfind("\\\\.\\", 0) == 0 ? given.substr(4) : given;
-  const std::string device = IsComName(name) ? NormalizeDeviceName(name) : name;
+  const std::string name = StripDeviceNamespace(given);
+  const std::string device = ComPortDigits(name).empty() ? name : NormalizeDeviceName(name);
   const std::string path = ResolveComDevice(device);
   if (path.empty()) {
-    SetLastError(ERROR_FILE_NOT_FOUND,
+    SetLastError(ErrorFileNotFound,
                  "no serial device is " + device + " (rm460-console --list-ports lists them)");
     return nullptr;
   }
   const SerialRoots roots = SystemSerialRoots();
   DeviceLock lock;
   if (!lock.Take(roots.lock, LockFileName(path, roots.dev))) {
-    SetLastError(ERROR_ACCESS_DENIED, path + ": " + lock.Refusal());
+    SetLastError(ErrorAccessDenied, path + ": " + lock.Refusal());
     return nullptr;
   }
   std::unique_ptr<SerialBackend> port = OpenPosixSerialPort(path);

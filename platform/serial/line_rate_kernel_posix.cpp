@@ -1,4 +1,4 @@
-#include "platform/line_rate_kernel.h"
+#include "platform/serial/line_rate_kernel_posix.h"
 
 #include <cerrno>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/comm_api.h"
+#include "platform/serial/comm_api_names.h"
 
 namespace platform {
 

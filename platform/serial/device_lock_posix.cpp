@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/device_lock.h"
+#include "platform/serial/device_lock.h"
 
 namespace platform {
 namespace {

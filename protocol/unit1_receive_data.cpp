@@ -53,7 +53,7 @@ void TForm1::Comm1ReceiveData(TObject*) {
   // arrival order; an error in one (a count field that is not a number) is
   // shown and does not cost the others.
   for (const protocol::CommandFrame& rx : replies) {
-    toolkit::Application().Dispatch([&] { DecodeReply(rx, id10, id1); });
+    toolkit::Application().Dispatch([&] { ApplyReply(rx, id10, id1); });
   }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/dcb_termios.h"
+#include "platform/serial/dcb_posix.h"
 
 #include <gtest/gtest.h>
 

@@ -42,7 +42,8 @@ struct ComPortEntry {
 // Every COM number that stands for something, by number.
 std::vector<ComPortEntry> ComPortMap(const SerialRoots& roots);
 
-// n for "COMn" (any case, n from 1), 0 for any other name.
+// n for "COMn" (any case, n from 1), 0 for any other name (com_name.h
+// parses the name).
 int ComPortNumber(const std::string& name);
 
 // The lines `rm460-console --list-ports` prints.

@@ -1,9 +1,9 @@
-#include "platform/dcb_termios.h"
+#include "platform/serial/dcb_posix.h"
 
 #include <array>
 #include <utility>
 
-#include "platform/dcb_rules.h"
+#include "platform/serial/dcb_rules.h"
 
 namespace platform {
 namespace {
