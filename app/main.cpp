@@ -7,7 +7,8 @@
 // runs (the demo on a virtual display, the package test), --start-protocol
 // clicks "Start Protocol" once the window shows, and --quit-after MS closes
 // the window after MS milliseconds. For the benchmarks, RM460_TRACE=FILE
-// traces the window's first expose and every Memo1 line (toolkit/qt/trace.h).
+// traces the window's first expose and every Memo1 line as it
+// reaches the screen (toolkit/qt/trace.h).
 //
 // --list-ports prints which device each COM number stands for and exits; it
 // needs no display, so it is handled before the application object exists.
@@ -28,6 +29,7 @@
 #include "platform/serial/com_ports.h"
 #include "toolkit/qt/qt_event_loop.h"
 #include "toolkit/qt/qt_form_binding.h"
+#include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/trace.h"
 
 namespace {
@@ -70,23 +72,6 @@ int IntOption(const QStringList& args, const char* option, int fallback) {
   return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
 }
 
-// Memo1's observer when traced: the window first, then the trace.
-class TracedPane : public toolkit::ControlObserver {
- public:
-  TracedPane(toolkit::ControlObserver& window, toolkit::qt::Trace& trace)
-      : window_(window), trace_(trace) {}
-  void Changed(toolkit::TControl& control, toolkit::Change what) override {
-    window_.Changed(control, what);
-    if (what == toolkit::Change::LineAdded) {
-      trace_.Line(static_cast<toolkit::TMemo&>(control).LastLine());
-    }
-  }
-
- private:
-  toolkit::ControlObserver& window_;
-  toolkit::qt::Trace& trace_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +95,6 @@ int main(int argc, char** argv) {
 
   toolkit::qt::QtEventLoop loop;
   const std::unique_ptr<toolkit::qt::Trace> trace = toolkit::qt::Trace::FromEnvironment();
-  std::unique_ptr<TracedPane> tracedPane;
   std::unique_ptr<app::TForm1> form;
   std::unique_ptr<toolkit::qt::FormBinding> window;
   loop.Dispatch([&] {
@@ -119,8 +103,10 @@ int main(int argc, char** argv) {
     window = std::make_unique<toolkit::qt::FormBinding>(*form);
     if (trace) {
       trace->WatchWindow(*window->Window());
-      tracedPane = std::make_unique<TracedPane>(*window, *trace);
-      form->Memo1->SetObserver(tracedPane.get());
+      // A line is traced when it reaches the widget, not when it is made.
+      window->OnLineShown = [&trace, &form](const toolkit::TControl& pane, const QString& line) {
+        if (&pane == form->Memo1) trace->Line(toolkit::qt::ToStdString(line));
+      };
     }
     window->Show();
     const ScreenshotRequest screenshot = ScreenshotWanted(QApplication::arguments());
@@ -143,7 +129,6 @@ int main(int argc, char** argv) {
   // The window goes before the form; the form's destruction handler runs
   // while its controls still exist.
   loop.Dispatch([&] {
-    if (tracedPane) form->Memo1->SetObserver(window.get());
     window.reset();
     form.reset();
   });

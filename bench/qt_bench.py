@@ -168,11 +168,18 @@ def p99(values):
     return s[min(len(s) - 1, int(round(0.99 * (len(s) - 1))))]
 
 
-def row(name, console, floor, target, unit, fmt="{:.2f}"):
+def row(name, console, floor, target, unit, fmt="{:.2f}", absolute=None):
+    """One figure: the console's, the floor's, their ratio and the target,
+    either a ratio to the floor or (absolute) a bound in the figure's unit."""
     ratio = console / floor if floor > 0 else float("inf")
-    verdict = "met" if ratio <= target else "MISSED"
+    if absolute is not None:
+        verdict = "met" if console <= absolute else "MISSED"
+        goal = f"<= {absolute} {unit}"
+    else:
+        verdict = "met" if ratio <= target else "MISSED"
+        goal = f"<= {target}x floor"
     print(f"{name:34} {fmt.format(console):>10} {fmt.format(floor):>10} {unit:6} "
-          f"{ratio:7.2f}x  target <= {target}x  {verdict}")
+          f"{ratio:7.2f}x  target {goal:14} {verdict}")
 
 
 def main():
@@ -192,17 +199,19 @@ def main():
     print()
     print(f"{'figure':34} {'console':>10} {'floor':>10} {'unit':6} {'ratio':>8}")
     row("latency, median", statistics.median(c_st["latency"]),
-        statistics.median(f_st["latency"]), 1.1, "ms")
-    row("latency, 99th percentile", p99(c_st["latency"]), p99(f_st["latency"]), 1.1, "ms")
+        statistics.median(f_st["latency"]), None, "ms", "{:.3f}", absolute=1.0)
+    row("latency, 99th percentile", p99(c_st["latency"]), p99(f_st["latency"]), 0.5, "ms",
+        "{:.3f}")
     print(f"{'  replies timed':34} {len(c_st['latency']):>10} {len(f_st['latency']):>10}")
-    row("idle CPU (one core)", c_idle["cpu"], f_idle["cpu"], 1.1, "%")
-    row("idle wake-ups", c_idle["wakeups"], f_idle["wakeups"], 1.1, "/s", "{:.1f}")
-    row("idle resident memory", c_idle["rss"], f_idle["rss"], 1.3, "KiB", "{:.0f}")
-    row("CPU, a reply every 100 ms", c_st["cpu"], f_st["cpu"], 1.1, "%")
-    row("wake-ups, a reply every 100 ms", c_st["wakeups"], f_st["wakeups"], 1.1, "/s", "{:.1f}")
-    row("resident memory, replies", c_st["rss"], f_st["rss"], 1.3, "KiB", "{:.0f}")
+    row("idle CPU (one core)", c_idle["cpu"], f_idle["cpu"], 0.1, "%", "{:.3f}")
+    row("idle wake-ups", c_idle["wakeups"], f_idle["wakeups"], None, "/s", "{:.1f}",
+        absolute=2.0)
+    row("idle resident memory", c_idle["rss"], f_idle["rss"], 1.1, "KiB", "{:.0f}")
+    row("CPU, a reply every 100 ms", c_st["cpu"], f_st["cpu"], 1.0, "%")
+    row("wake-ups, a reply every 100 ms", c_st["wakeups"], f_st["wakeups"], 1.0, "/s", "{:.1f}")
+    row("resident memory, replies", c_st["rss"], f_st["rss"], 1.1, "KiB", "{:.0f}")
     row("start to window mapped, median", statistics.median(starts["console"]),
-        statistics.median(starts["floor"]), 1.5, "ms")
+        statistics.median(starts["floor"]), 1.2, "ms")
 
 
 if __name__ == "__main__":

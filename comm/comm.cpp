@@ -1,9 +1,11 @@
 #include "comm/comm.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/paths.h"
+#include "platform/serial/readiness.h"
 #include "platform/serial/comm_api_names.h"
 #include "toolkit/event_loop.h"
 
@@ -14,6 +16,13 @@ constexpr TBaudRate kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400};
 constexpr int kPortChoices = 8;  // the list positions that name a port: COM1 ... COM8
 constexpr std::uint32_t kPollIntervalMs = 10;
 constexpr DWORD kQueueSize = 8192;
+
+// RM460_PLAIN_POLL=1 keeps the poll ticking every 10 ms, never resting: the
+// tests run once in each way, and it rules the rest out when a fault is hunted.
+bool PlainPollForced() {
+  const char* value = std::getenv("RM460_PLAIN_POLL");
+  return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+}
 
 }  // namespace
 
@@ -29,7 +38,8 @@ const TComm::ModemLine TComm::kModemLines[] = {
 TComm::TComm(TComponent* AOwner, TCommSelection selection)
     : TComponent(AOwner),
       FTimer(new toolkit::TTimer(this)),
-      FInBuffer(std::make_unique<unsigned char[]>(InBufferSize)) {
+      FInBuffer(std::make_unique<unsigned char[]>(InBufferSize)),
+      FMayRest(!PlainPollForced()) {
   FTimer->SetEnabled(false);
   FTimer->SetInterval(kPollIntervalMs);
   FTimer->OnTimer = [this](TObject* Sender) { ProcTimer(Sender); };
@@ -113,6 +123,8 @@ void TComm::OpenComm() {
 
   FPortOpen = true;
   FTimer->SetEnabled(true);
+  // A poll that rested on the closed port has a port to watch again.
+  FTimer->Resume();
 }
 
 void TComm::CloseComm() {
@@ -210,9 +222,12 @@ void TComm::SetRThreshold(int value) {
 // --- receive side ----------------------------------------------------------
 
 void TComm::ProcTimer(TObject*) {
-  if (FPortHandle == nullptr) return;
-  // A lost line is reported once; polling it again would only fail again.
-  if (FLineLost) return;
+  // A closed port and a lost line have nothing to tell: the poll rests until
+  // the port is opened again.
+  if (FPortHandle == nullptr || FLineLost) {
+    RestIfQuiet();
+    return;
+  }
 
   DWORD errors = 0;
   platform::COMSTAT stat{};
@@ -222,6 +237,7 @@ void TComm::ProcTimer(TObject*) {
     FLineLost = true;
     FLineLostReason = platform::LastErrorText();
     if (OnLineLost) OnLineLost(this);
+    RestIfQuiet();
     return;
   }
   FCommError = errors;
@@ -236,6 +252,71 @@ void TComm::ProcTimer(TObject*) {
   // A read inside the data handler has replaced the flags of this tick.
   if (FCommError != 0) ReceiveError(FCommError);
   toolkit::Application().ProcessMessages();
+  RestIfQuiet();
+}
+
+void TComm::RestIfQuiet() {
+  if (!FMayRest || !FTimer->Enabled() || FTimer->Resting()) return;
+  if (OnModemStateChange || OnReceiveError) return;
+  if (Live()) {
+    // An error of this tick is not "quiet": the next tick replaces it, as it
+    // would have without the rest.
+    if (FCommError != 0) return;
+    // The port says whether it has bytes or a hang-up now, or cannot be
+    // waited on; then the poll goes on ticking.
+    if (!platform::ArmCommWake(FPortHandle, [this] { PortReady(); })) return;
+  }
+  FTimer->Rest();
+}
+
+void TComm::PortReady() {
+  FTimer->Wake();
+}
+
+void TComm::ListenersChanged() {
+  if (!FTimer->Resting() || !(OnModemStateChange || OnReceiveError)) return;
+  if (FPortHandle != nullptr) platform::CancelCommWake(FPortHandle);
+  FTimer->Resume();
+}
+
+void TComm::RefreshModemState() const {
+  if (FTimer->Resting()) const_cast<TComm*>(this)->GetModemState();
+}
+
+void TComm::RefreshCommError() const {
+  if (!FTimer->Resting() || !Live()) return;
+  DWORD errors = 0;
+  platform::COMSTAT stat{};
+  if (platform::ClearCommError(FPortHandle, &errors, &stat)) {
+    const_cast<TComm*>(this)->FCommError = errors;
+  }
+}
+
+DWORD TComm::ReadCommEvent() const {
+  RefreshModemState();
+  return FCommEvent;
+}
+
+DWORD TComm::ReadCommError() const {
+  RefreshCommError();
+  return FCommError;
+}
+
+bool TComm::ReadCDHolding() const {
+  RefreshModemState();
+  return FCDHolding;
+}
+bool TComm::ReadCTSHolding() const {
+  RefreshModemState();
+  return FCTSHolding;
+}
+bool TComm::ReadDSRHolding() const {
+  RefreshModemState();
+  return FDSRHolding;
+}
+bool TComm::ReadRIHolding() const {
+  RefreshModemState();
+  return FRIHolding;
 }
 
 void TComm::GetModemState() {

@@ -40,6 +40,28 @@ using DynamicArray = std::vector<unsigned char>;
 
 using TCommEventMask = std::function<void(TObject* Sender, DWORD EventMask)>;
 
+// An event of the component that is assigned like a plain handler and tells
+// the component when it is: the poll may rest only while nobody listens.
+class TCommEventSlot {
+ public:
+  explicit TCommEventSlot(std::function<void()> changed) : changed_(std::move(changed)) {}
+  TCommEventSlot(const TCommEventSlot&) = delete;
+  TCommEventSlot& operator=(const TCommEventSlot&) = delete;
+
+  template <typename F>
+  TCommEventSlot& operator=(F&& handler) {
+    handler_ = std::forward<F>(handler);
+    changed_();
+    return *this;
+  }
+  explicit operator bool() const { return static_cast<bool>(handler_); }
+  void operator()(TObject* Sender, DWORD EventMask) const { handler_(Sender, EventMask); }
+
+ private:
+  TCommEventMask handler_;
+  std::function<void()> changed_;
+};
+
 constexpr int InBufferSize = 8192;
 
 // Where the constructor takes its port and speed from: the selected
@@ -86,20 +108,29 @@ class TComm : public TComponent {
   void SetRThreshold(int value);
 
   // --- receive side ---
-  DWORD ReadCommEvent() const { return FCommEvent; }
-  DWORD ReadCommError() const { return FCommError; }
+  // While the poll rests these read the port afresh, as a tick would have.
+  DWORD ReadCommEvent() const;
+  DWORD ReadCommError() const;
   AnsiString ReadInputData();
   DynamicArray ReadInputByte();
   DWORD ReadInDataCount();
   void SetInDataCount(DWORD value);
-  bool ReadCDHolding() const { return FCDHolding; }
-  bool ReadCTSHolding() const { return FCTSHolding; }
-  bool ReadDSRHolding() const { return FDSRHolding; }
-  bool ReadRIHolding() const { return FRIHolding; }
+  bool ReadCDHolding() const;
+  bool ReadCTSHolding() const;
+  bool ReadDSRHolding() const;
+  bool ReadRIHolding() const;
 
   TNotifyEvent OnReceiveData;
-  TCommEventMask OnReceiveError;
-  TCommEventMask OnModemStateChange;
+  TCommEventSlot OnReceiveError{[this] { ListenersChanged(); }};
+  TCommEventSlot OnModemStateChange{[this] { ListenersChanged(); }};
+
+  // The poll rests while nothing can be observed: the port is quiet (no
+  // bytes queued, no line error, or it is closed or lost) and no handler
+  // listens for modem-line or error events. It then waits on the port
+  // instead of ticking; bytes, an error or a hang-up run the tick at once
+  // and the 10 ms cadence resumes until the port is quiet again. With
+  // RM460_PLAIN_POLL=1 in the environment it never rests.
+  bool PollResting() const { return FTimer->Resting(); }
 
   // --- output ---
   bool OutputChar(char c);
@@ -143,6 +174,16 @@ class TComm : public TComponent {
 
   // A handle is held and the line has not been lost: port calls can be made.
   bool Live() const;
+  // At the end of a tick: rests the poll if nothing can be observed.
+  void RestIfQuiet();
+  // The port has something to tell a resting poll.
+  void PortReady();
+  // A modem or error handler came or went.
+  void ListenersChanged();
+  // While resting, the modem lines and the error flags as a tick would
+  // have read them: the getters poll on demand what the ticks no longer do.
+  void RefreshModemState() const;
+  void RefreshCommError() const;
   // Stores a changed line setting and applies it to a live port.
   template <typename T>
   void Apply(T& member, T value);
@@ -173,6 +214,7 @@ class TComm : public TComponent {
   std::string FLastOpenError;
   bool FLineLost = false;
   std::string FLineLostReason;
+  bool FMayRest = true;
 };
 
 }  // namespace comm

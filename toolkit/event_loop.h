@@ -26,6 +26,13 @@ class EventLoop {
   // A timer starts a full interval, or stops. Only TTimer calls these.
   virtual void StartTimer(TTimer& timer) = 0;
   virtual void StopTimer(TTimer& timer) = 0;
+  // A running timer rests: it stays running but the loop stops waking for
+  // it. Resume brings its ticks back (on its own grid where the loop keeps
+  // one); Wake runs a tick at once and the next a full interval later. Only
+  // TTimer calls these.
+  virtual void RestTimer(TTimer& timer) = 0;
+  virtual void ResumeTimer(TTimer& timer) = 0;
+  virtual void WakeTimer(TTimer& timer) = 0;
 
   // A modal box with the text, the title and an OK button. Events go on
   // being handled while it is shown.

@@ -24,6 +24,7 @@ void TTimer::SetInterval(std::uint32_t value) {
   if (running_) {
     Application().StopTimer(*this);
     running_ = false;
+    resting_ = false;
   }
   Update();
 }
@@ -36,7 +37,26 @@ void TTimer::Update() {
   } else if (!shouldRun && running_) {
     Application().StopTimer(*this);
     running_ = false;
+    resting_ = false;
   }
+}
+
+void TTimer::Rest() {
+  if (!running_ || resting_) return;
+  resting_ = true;
+  Application().RestTimer(*this);
+}
+
+void TTimer::Wake() {
+  if (!resting_) return;
+  resting_ = false;
+  Application().WakeTimer(*this);
+}
+
+void TTimer::Resume() {
+  if (!resting_) return;
+  resting_ = false;
+  Application().ResumeTimer(*this);
 }
 
 void TTimer::Tick() {

@@ -22,12 +22,23 @@ class TTimer : public TComponent {
 
   TNotifyEvent OnTimer;
 
+  // A running timer whose owner knows that a tick would find nothing can
+  // rest: it stays enabled and running, but the loop no longer wakes for
+  // it. Wake runs its tick at once and goes on ticking from there; Resume
+  // goes on ticking without a tick now. Stopping or a new interval ends the
+  // rest too.
+  void Rest();
+  void Wake();
+  void Resume();
+  bool Resting() const { return resting_; }
+
   // Called by the event loop when the interval has run out.
   void Tick();
 
  private:
   bool enabled_ = true;
   bool running_ = false;
+  bool resting_ = false;
   std::uint32_t interval_ = 1000;
   void Update();
 };

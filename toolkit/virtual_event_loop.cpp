@@ -41,9 +41,18 @@ VirtualEventLoop::VirtualEventLoop(platform::LocalDateTime start) : start_(start
       [this] { return LocalNow(); },
       [this](std::uint32_t ms) { Sleep(ms); },
   });
+  // Simulated ports tell a resting poll when their bytes become due.
+  previousReadiness_ = platform::InstallReadinessHooks({
+      {},
+      [this](std::uint64_t atMs, std::function<void()> due) {
+        return PostCancellable(atMs < now_ ? now_ : atMs, std::move(due));
+      },
+      [this](platform::WakeToken token) { Cancel(token); },
+  });
 }
 
 VirtualEventLoop::~VirtualEventLoop() {
+  platform::InstallReadinessHooks(previousReadiness_);
   platform::InstallClock(previousClock_);
   SetApplication(nullptr);
 }
@@ -61,13 +70,47 @@ void VirtualEventLoop::StopTimer(TTimer& timer) {
   timers_.erase(&timer);
 }
 
+void VirtualEventLoop::RestTimer(TTimer& timer) {
+  auto it = timers_.find(&timer);
+  if (it != timers_.end()) it->second.resting = true;
+}
+
+void VirtualEventLoop::ResumeTimer(TTimer& timer) {
+  auto it = timers_.find(&timer);
+  if (it == timers_.end() || !it->second.resting) return;
+  it->second.due = TimerDue(timer);
+  it->second.resting = false;
+}
+
+void VirtualEventLoop::WakeTimer(TTimer& timer) {
+  auto it = timers_.find(&timer);
+  if (it == timers_.end()) return;
+  it->second.resting = false;
+  it->second.due = now_ + timer.Interval();
+  it->second.seq = seq_++;
+  ++deliveries_;
+  timer.Tick();
+}
+
 bool VirtualEventLoop::TimerRunning(const TTimer& timer) const {
   return timers_.count(&timer) > 0;
 }
 
+bool VirtualEventLoop::TimerResting(const TTimer& timer) const {
+  auto it = timers_.find(&timer);
+  return it != timers_.end() && it->second.resting;
+}
+
 std::uint64_t VirtualEventLoop::TimerDue(const TTimer& timer) const {
   auto it = timers_.find(&timer);
-  return it == timers_.end() ? 0 : it->second.due;
+  if (it == timers_.end()) return 0;
+  std::uint64_t due = it->second.due;
+  // A resting timer keeps its grid: the tick it would have had next.
+  if (it->second.resting && due <= now_) {
+    const std::uint64_t interval = timer.Interval();
+    due += (now_ - due) / interval * interval + interval;
+  }
+  return due;
 }
 
 void VirtualEventLoop::MessageBox(const std::string& text, const std::string& title) {
@@ -88,11 +131,27 @@ void VirtualEventLoop::Post(std::uint64_t atMs, std::function<void()> event) {
   posted_.emplace(Due{atMs, seq_++}, std::move(event));
 }
 
+std::uint64_t VirtualEventLoop::PostCancellable(std::uint64_t atMs, std::function<void()> event) {
+  const Due key{atMs, seq_++};
+  posted_.emplace(key, std::move(event));
+  cancellable_[key.seq + 1] = key;  // tokens are never 0
+  return key.seq + 1;
+}
+
+bool VirtualEventLoop::Cancel(std::uint64_t token) {
+  auto it = cancellable_.find(token);
+  if (it == cancellable_.end()) return false;
+  const bool erased = posted_.erase(it->second) > 0;
+  cancellable_.erase(it);
+  return erased;
+}
+
 bool VirtualEventLoop::DeliverNext(std::uint64_t limit) {
   // The earliest of the posted events and the timers; ties go to what was
   // queued first.
   const TimerState* timer = nullptr;
   for (const auto& [key, state] : timers_) {
+    if (state.resting) continue;
     if (timer == nullptr || state.due < timer->due ||
         (state.due == timer->due && state.seq < timer->seq)) {
       timer = &state;
@@ -115,12 +174,15 @@ bool VirtualEventLoop::DeliverNext(std::uint64_t limit) {
       state.due += t->Interval();
     } while (state.due <= now_);
     state.seq = seq_++;
+    ++deliveries_;
     Dispatch([t] { t->Tick(); });
   } else {
     auto it = posted_.begin();
     if (it->first.at > now_) now_ = it->first.at;
     std::function<void()> event = std::move(it->second);
+    cancellable_.erase(it->first.seq + 1);
     posted_.erase(it);
+    ++deliveries_;
     Dispatch(event);
   }
   return true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/serial/readiness.h"
 #include "toolkit/event_loop.h"
 
 namespace toolkit {
@@ -28,6 +29,9 @@ class VirtualEventLoop : public EventLoop {
   std::uint64_t NowMs() const override { return now_; }
   void StartTimer(TTimer& timer) override;
   void StopTimer(TTimer& timer) override;
+  void RestTimer(TTimer& timer) override;
+  void ResumeTimer(TTimer& timer) override;
+  void WakeTimer(TTimer& timer) override;
   void MessageBox(const std::string& text, const std::string& title) override;
   void ShowException(const std::string& message) override;
   void Terminate() override { terminated_ = true; }
@@ -36,6 +40,10 @@ class VirtualEventLoop : public EventLoop {
   // Queues an input event (a click, a key) for the given virtual time.
   void Post(std::uint64_t atMs, std::function<void()> event);
   void PostNow(std::function<void()> event) { Post(now_, std::move(event)); }
+  // A posted event that has not run yet is dropped; true when it was there.
+  // Post returns the token.
+  std::uint64_t PostCancellable(std::uint64_t atMs, std::function<void()> event);
+  bool Cancel(std::uint64_t token);
   // Delivers everything due up to now + ms, in time order, and ends there.
   void RunFor(std::uint64_t ms);
   void RunUntil(std::uint64_t atMs);
@@ -55,8 +63,13 @@ class VirtualEventLoop : public EventLoop {
   // Wall-clock pauses asked for, with their virtual start times.
   const std::vector<std::pair<std::uint64_t, std::uint32_t>>& Sleeps() const { return sleeps_; }
   void ClearRecords();
+  // A resting timer is running; its due time is the next tick of its grid,
+  // which it would have had without the rest.
   bool TimerRunning(const TTimer& timer) const;
   std::uint64_t TimerDue(const TTimer& timer) const;
+  bool TimerResting(const TTimer& timer) const;
+  // How many timer ticks and posted events the loop has delivered.
+  std::uint64_t Deliveries() const { return deliveries_; }
 
  private:
   struct Due {
@@ -68,6 +81,7 @@ class VirtualEventLoop : public EventLoop {
     TTimer* timer;
     std::uint64_t due;
     std::uint64_t seq;
+    bool resting = false;
   };
   // The next thing due at or before the limit; false when none is.
   bool DeliverNext(std::uint64_t limit);
@@ -81,7 +95,10 @@ class VirtualEventLoop : public EventLoop {
   std::vector<std::string> errors_;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> sleeps_;
   platform::ClockHooks previousClock_;
+  platform::ReadinessHooks previousReadiness_;
   bool terminated_ = false;
+  std::uint64_t deliveries_ = 0;
+  std::map<std::uint64_t, Due> cancellable_;
 };
 
 }  // namespace toolkit

@@ -4,6 +4,7 @@
 
 #include "platform/serial/com_name.h"
 #include "platform/serial/comm_api_names.h"
+#include "platform/serial/readiness.h"
 #include "platform/serial/serial_backend.h"
 
 namespace platform {
@@ -159,6 +160,15 @@ BOOL WriteFile(HANDLE h, const void* buffer, DWORD count, DWORD* written, void*)
   return ok ? TRUE : FALSE;
 }
 
+BOOL ArmCommWake(HANDLE h, std::function<void()> wake) {
+  SerialBackend* d = Find(h);
+  return d && d->ArmWake(std::move(wake)) ? TRUE : FALSE;
+}
+
+void CancelCommWake(HANDLE h) {
+  if (SerialBackend* d = Find(h)) d->DisarmWake();
+}
+
 BOOL CloseHandle(HANDLE h) {
   auto& handles = Handles();
   auto it = handles.find(reinterpret_cast<std::uintptr_t>(h));
@@ -168,6 +178,7 @@ BOOL CloseHandle(HANDLE h) {
   }
   std::unique_ptr<SerialBackend> device = std::move(it->second);
   handles.erase(it);
+  device->DisarmWake();
   device->Close();
   return TRUE;
 }

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -31,6 +32,8 @@ class LockedPort final : public SerialBackend {
   bool Write(const void* buffer, DWORD count, DWORD& written) override {
     return port_->Write(buffer, count, written);
   }
+  bool ArmWake(std::function<void()> wake) override { return port_->ArmWake(std::move(wake)); }
+  void DisarmWake() override { port_->DisarmWake(); }
   void Close() override {
     port_->Close();
     lock_.Release();

@@ -25,6 +25,14 @@ class SerialBackend {
   virtual bool Write(const void* buffer, DWORD count, DWORD& written) = 0;
   // Releases the device; called once, by CloseHandle.
   virtual void Close() = 0;
+  // A one-shot wake for a resting poll (see readiness.h): false when the
+  // device has something to tell now or cannot be waited on. The device
+  // forgets the wake when it fires, is disarmed or closes.
+  virtual bool ArmWake(std::function<void()> wake) {
+    (void)wake;
+    return false;
+  }
+  virtual void DisarmWake() {}
 };
 
 // Opens a device by its name; returns null after SetLastError on failure.

@@ -21,6 +21,7 @@
 #include "platform/serial/dcb_posix.h"
 #include "platform/serial/line_errors_posix.h"
 #include "platform/serial/line_rate_posix.h"
+#include "platform/serial/readiness.h"
 
 namespace platform {
 namespace {
@@ -252,7 +253,31 @@ class PosixSerialPort final : public SerialBackend {
     return true;
   }
 
+  bool ArmWake(std::function<void()> wake) override {
+    DisarmWake();
+    const ReadinessHooks& loop = Readiness();
+    if (!loop.watchDescriptor || !loop.cancel || !Alive()) return false;
+    // Bytes already queued, or a hang-up: the poll has work now.
+    pollfd p{fd_, POLLIN, 0};
+    int r;
+    do {
+      r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r != 0) return false;
+    wakeToken_ = loop.watchDescriptor(fd_, [this, wake = std::move(wake)] {
+      wakeToken_ = 0;
+      wake();
+    });
+    return wakeToken_ != 0;
+  }
+
+  void DisarmWake() override {
+    if (wakeToken_ != 0 && Readiness().cancel) Readiness().cancel(wakeToken_);
+    wakeToken_ = 0;
+  }
+
   void Close() override {
+    DisarmWake();
     if (fd_ < 0) return;
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
@@ -330,6 +355,7 @@ class PosixSerialPort final : public SerialBackend {
   std::string goneText_;
   bool hasCounters_ = false;
   LineCounters last_;
+  WakeToken wakeToken_ = 0;
 };
 
 // The path as opened, and the device it leads to when that is another name

@@ -138,6 +138,9 @@ class SimulatedPort::Handle : public SerialBackend {
     return true;
   }
 
+  bool ArmWake(std::function<void()> wake) override { return port_->ArmWake(std::move(wake)); }
+  void DisarmWake() override { port_->DisarmWake(); }
+
   void Close() override {
     port_->open_ = false;
     port_->Log("CloseHandle", {}, true);
@@ -196,6 +199,49 @@ void SimulatedPort::Deliver(const std::vector<BYTE>& bytes, std::uint64_t dueMs)
   auto at = std::upper_bound(input_.begin(), input_.end(), dueMs,
                              [](std::uint64_t due, const Pending& p) { return due < p.due; });
   for (BYTE b : bytes) at = std::next(input_.insert(at, {b, dueMs}));
+  if (!bytes.empty()) ScheduleWake(input_.front().due);
+}
+
+void SimulatedPort::RaiseErrors(DWORD flags) {
+  errors_ |= flags;
+  if (flags != 0) ScheduleWake(TickCountMs());
+}
+
+void SimulatedPort::Vanish() {
+  vanished_ = true;
+  ScheduleWake(TickCountMs());
+}
+
+bool SimulatedPort::ArmWake(std::function<void()> wake) {
+  DisarmWake();
+  const ReadinessHooks& loop = Readiness();
+  if (!loop.callAt || !loop.cancel || vanished_ || errors_ != 0 || ReadableCount() > 0) {
+    return false;
+  }
+  wake_ = std::move(wake);
+  if (!input_.empty()) ScheduleWake(input_.front().due);
+  return true;
+}
+
+void SimulatedPort::DisarmWake() {
+  if (wakeToken_ != 0 && Readiness().cancel) Readiness().cancel(wakeToken_);
+  wakeToken_ = 0;
+  wake_ = nullptr;
+}
+
+void SimulatedPort::ScheduleWake(std::uint64_t atMs) {
+  if (!wake_) return;
+  // An earlier moment replaces a later one; a later one changes nothing.
+  if (wakeToken_ != 0 && wakeAt_ <= atMs) return;
+  if (wakeToken_ != 0 && Readiness().cancel) Readiness().cancel(wakeToken_);
+  if (!Readiness().callAt) return;
+  wakeAt_ = atMs;
+  wakeToken_ = Readiness().callAt(atMs, [this] {
+    wakeToken_ = 0;
+    std::function<void()> wake = std::move(wake_);
+    wake_ = nullptr;
+    if (wake) wake();
+  });
 }
 
 void SimulatedPort::Deliver(const std::string& bytes, std::uint64_t dueMs) {

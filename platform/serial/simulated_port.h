@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/serial/comm_api_names.h"
+#include "platform/serial/readiness.h"
 #include "platform/serial/serial_backend.h"
 
 namespace platform {
@@ -60,7 +62,7 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   void ClearWritten() { written_.clear(); }
   void SetModemStatus(DWORD bits) { modem_ = bits; }
   // Error flags are added up until the next ClearCommError returns them.
-  void RaiseErrors(DWORD flags) { errors_ |= flags; }
+  void RaiseErrors(DWORD flags);
   void Attach(FarSide* device) { far_ = device; }
 
   // --- failures a test can force ---
@@ -70,7 +72,7 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   void SetReadFails(bool fails) { readFails_ = fails; }
   void SetModemStatusFails(bool fails) { modemFails_ = fails; }
   // The device went away: every call on an open handle fails from now on.
-  void Vanish() { vanished_ = true; }
+  void Vanish();
   void Reappear() { vanished_ = false; }
 
   // --- what was done to it ---
@@ -84,6 +86,9 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   bool Rts() const { return rts_; }
   bool IsOpen() const { return open_; }
   DWORD InQueueSize() const { return inQueueSize_; }
+  // A resting poll waits on the port: it is woken when bytes become due, an
+  // error is raised or the device vanishes (through the loop's callAt).
+  bool WakeArmed() const { return wake_ != nullptr; }
   DWORD OutQueueSize() const { return outQueueSize_; }
 
  private:
@@ -93,6 +98,10 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   std::unique_ptr<SerialBackend> Open();
   void Log(std::string name, std::vector<DWORD> args, bool result, std::vector<BYTE> bytes = {});
   bool Gone(const char* call, std::vector<DWORD> args);
+  bool ArmWake(std::function<void()> wake);
+  void DisarmWake();
+  // Schedules the armed wake for the moment something can be seen.
+  void ScheduleWake(std::uint64_t atMs);
 
   struct Pending {
     BYTE byte;
@@ -118,6 +127,9 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   bool open_ = false;
   bool dtr_ = false;
   bool rts_ = false;
+  std::function<void()> wake_;
+  WakeToken wakeToken_ = 0;
+  std::uint64_t wakeAt_ = 0;
 };
 
 }  // namespace platform

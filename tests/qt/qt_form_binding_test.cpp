@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <stdexcept>
@@ -261,6 +263,7 @@ TEST_F(FormBindingTest, PaneShowsTheControlsLinesAndItsClick) {
   EXPECT_EQ(pane->palette().color(QPalette::Base), QColor(0, 0, 0));
   EXPECT_EQ(pane->palette().color(QPalette::Text), QColor(0, 255, 0));
   form.Pane->Append("Rx : 02 30 31");
+  QCoreApplication::processEvents();  // the pane takes its lines once per turn
   EXPECT_EQ(pane->toPlainText(), "first\nRx : 02 30 31");
 
   form.Pane->OnClick = [&](TObject*) { form.Pane->Clear(); };
@@ -268,6 +271,7 @@ TEST_F(FormBindingTest, PaneShowsTheControlsLinesAndItsClick) {
   EXPECT_EQ(form.Pane->LineCount(), 0u);
   EXPECT_EQ(pane->toPlainText(), "");
   form.Pane->Append("again");
+  QCoreApplication::processEvents();
   EXPECT_EQ(pane->toPlainText(), "again");
   form.Pane->SetReadOnly(false);
   EXPECT_FALSE(pane->isReadOnly());
@@ -276,9 +280,48 @@ TEST_F(FormBindingTest, PaneShowsTheControlsLinesAndItsClick) {
 TEST_F(FormBindingTest, PaneDropsItsOldestLinesWithTheControl) {
   auto* pane = Widget<QPlainTextEdit>(*form.Pane);
   for (std::size_t i = 0; i < PaneLineLimit + 5; ++i) form.Pane->Append(std::to_string(i));
+  QCoreApplication::processEvents();
   EXPECT_EQ(static_cast<std::size_t>(pane->blockCount()), form.Pane->LineCount());
   EXPECT_EQ(pane->document()->firstBlock().text().toStdString(), form.Pane->Lines().front());
   EXPECT_EQ(pane->document()->lastBlock().text().toStdString(), form.Pane->LastLine());
+}
+
+TEST_F(FormBindingTest, PaneTakesTheLinesOfOneTurnTogetherInOrderAndReadable) {
+  auto* pane = Widget<QPlainTextEdit>(*form.Pane);
+  int layouts = 0;
+  QObject::connect(pane, &QPlainTextEdit::textChanged, [&] { ++layouts; });
+  std::vector<QString> shown;
+  binding.OnLineShown = [&](const TControl& control, const QString& line) {
+    EXPECT_EQ(&control, form.Pane);
+    shown.push_back(line);
+  };
+  QStringList expected{"first"};
+  for (int i = 0; i < 200; ++i) {
+    form.Pane->Append("Rx : line " + std::to_string(i));
+    expected << QString("Rx : line %1").arg(i);
+  }
+  EXPECT_EQ(pane->toPlainText(), "first");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(layouts, 1);
+  EXPECT_EQ(pane->toPlainText(), expected.join('\n'));
+  EXPECT_EQ(shown.size(), 200u);
+  EXPECT_EQ(shown.back(), "Rx : line 199");
+  EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+
+  // What an assistive tool reads is every line, in order.
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(pane);
+  ASSERT_NE(access, nullptr);
+  ASSERT_NE(access->textInterface(), nullptr);
+  const int length = access->textInterface()->characterCount();
+  EXPECT_EQ(access->textInterface()->text(0, length), expected.join('\n'))
+      << access->textInterface()->text(0, length).left(80).toStdString();
+
+  // A clear in the same turn drops what was waiting.
+  form.Pane->Append("lost");
+  form.Pane->Clear();
+  form.Pane->Append("kept");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pane->toPlainText(), "kept");
 }
 
 TEST_F(FormBindingTest, StateChangesAreMirrored) {

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
 #include <thread>
@@ -23,9 +24,58 @@ QtEventLoop::QtEventLoop() : timerOwner_(std::make_unique<QObject>()) {
       {},
       [this](std::uint32_t ms) { Sleep(ms); },
   });
+  platform::ReadinessHooks hooks;
+#ifndef _WIN32
+  // A read notifier also fires when the descriptor hangs up or fails, so a
+  // device that goes away wakes the poll too.
+  hooks.watchDescriptor = [this](int fd, std::function<void()> ready) {
+    auto* notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read);
+    return Arm(notifier, std::move(ready));
+  };
+#endif
+  hooks.callAt = [this](std::uint64_t atMs, std::function<void()> due) {
+    auto* timer = new QTimer;
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    const std::uint64_t now = NowMs();
+    timer->start(static_cast<int>(atMs > now ? atMs - now : 0));
+    return Arm(timer, std::move(due));
+  };
+  hooks.cancel = [this](platform::WakeToken token) { Disarm(token); };
+  previousReadiness_ = platform::InstallReadinessHooks(std::move(hooks));
+}
+
+platform::WakeToken QtEventLoop::Arm(QObject* source, std::function<void()> ready) {
+  const platform::WakeToken token = nextWake_++;
+  source->setParent(timerOwner_.get());
+  wakes_[token] = source;
+  auto fire = [this, token, ready = std::move(ready)] {
+    // Once: the source goes before the wake runs, so that a wake that arms
+    // again gets a fresh one.
+    Disarm(token);
+    Dispatch(ready);
+  };
+  if (auto* notifier = qobject_cast<QSocketNotifier*>(source)) {
+    QObject::connect(notifier, &QSocketNotifier::activated, fire);
+  } else {
+    QObject::connect(static_cast<QTimer*>(source), &QTimer::timeout, fire);
+  }
+  return token;
+}
+
+void QtEventLoop::Disarm(platform::WakeToken token) {
+  auto it = wakes_.find(token);
+  if (it == wakes_.end()) return;
+  if (auto* notifier = qobject_cast<QSocketNotifier*>(it->second)) notifier->setEnabled(false);
+  if (auto* timer = qobject_cast<QTimer*>(it->second)) timer->stop();
+  // Later, not now: it may be the source whose signal is running.
+  it->second->deleteLater();
+  wakes_.erase(it);
 }
 
 QtEventLoop::~QtEventLoop() {
+  platform::InstallReadinessHooks(previousReadiness_);
+  wakes_.clear();
   timers_.clear();
   timerOwner_.reset();
   platform::InstallClock(previousClock_);
@@ -67,6 +117,19 @@ void QtEventLoop::StopTimer(TTimer& timer) {
   // Later, not now: the timer may be stopping itself from its own tick.
   it->second->deleteLater();
   timers_.erase(it);
+}
+
+void QtEventLoop::RestTimer(TTimer& timer) {
+  if (QTimer* qtimer = QtTimerOf(timer)) qtimer->stop();
+}
+
+void QtEventLoop::ResumeTimer(TTimer& timer) {
+  if (QTimer* qtimer = QtTimerOf(timer)) qtimer->start(static_cast<int>(timer.Interval()));
+}
+
+void QtEventLoop::WakeTimer(TTimer& timer) {
+  ResumeTimer(timer);
+  timer.Tick();
 }
 
 QTimer* QtEventLoop::QtTimerOf(const TTimer& timer) const {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/serial/readiness.h"
 #include "toolkit/event_loop.h"
 
 class QEventLoop;
@@ -31,6 +32,10 @@ class QtEventLoop : public EventLoop {
   std::uint64_t NowMs() const override;
   void StartTimer(TTimer& timer) override;
   void StopTimer(TTimer& timer) override;
+  // A resting timer keeps its QTimer, stopped.
+  void RestTimer(TTimer& timer) override;
+  void ResumeTimer(TTimer& timer) override;
+  void WakeTimer(TTimer& timer) override;
   // Modal, with a nested event loop: timers and posted events go on.
   void MessageBox(const std::string& text, const std::string& title) override;
   void ShowException(const std::string& message) override;
@@ -47,6 +52,13 @@ class QtEventLoop : public EventLoop {
   // Parent of every QTimer, so that none outlives the loop.
   std::unique_ptr<QObject> timerOwner_;
   std::map<const TTimer*, QTimer*> timers_;
+  // The wakes lent to the serial backends (platform/serial/readiness.h): a socket
+  // notifier on a descriptor or a single-shot timer, each called once.
+  platform::WakeToken Arm(QObject* source, std::function<void()> ready);
+  void Disarm(platform::WakeToken token);
+  std::map<platform::WakeToken, QObject*> wakes_;
+  platform::WakeToken nextWake_ = 1;
+  platform::ReadinessHooks previousReadiness_;
   QEventLoop* running_ = nullptr;
   bool terminated_ = false;
   platform::ClockHooks previousClock_;

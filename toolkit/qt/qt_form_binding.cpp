@@ -193,8 +193,25 @@ void FormBinding::MirrorAll(TControl& control, QWidget& widget) {
   }
   if (&control != &form_) widget.setVisible(control.Visible());
   if (auto* pane = qobject_cast<QPlainTextEdit*>(&widget)) {
+    pending_.erase(&control);
     pane->setPlainText(JoinLines(static_cast<TMemo&>(control)));
     ScrollToEnd(*pane);
+  }
+}
+
+void FormBinding::FlushPanes() {
+  flushQueued_ = false;
+  std::map<const TControl*, QStringList> pending;
+  pending.swap(pending_);
+  for (auto& [control, lines] : pending) {
+    auto* pane = qobject_cast<QPlainTextEdit*>(WidgetOf(*control));
+    if (pane == nullptr || lines.isEmpty()) continue;
+    // One paragraph per line; the pane's block limit drops the oldest.
+    pane->appendPlainText(lines.join('\n'));
+    ScrollToEnd(*pane);
+    if (OnLineShown) {
+      for (const QString& line : lines) OnLineShown(*control, line);
+    }
   }
 }
 
@@ -258,9 +275,16 @@ void FormBinding::Mirror(TControl& control, QWidget& widget, Change what) {
       }
       break;
     case Change::LineAdded:
-      if (auto* pane = qobject_cast<QPlainTextEdit*>(&widget)) {
-        pane->appendPlainText(ToQString(static_cast<TMemo&>(control).LastLine()));
-        ScrollToEnd(*pane);
+      if (qobject_cast<QPlainTextEdit*>(&widget) != nullptr) {
+        // Laying out and scrolling once for a burst of lines, not per line.
+        QStringList& lines = pending_[&control];
+        lines << ToQString(static_cast<TMemo&>(control).LastLine());
+        if (static_cast<std::size_t>(lines.size()) > PaneLineLimit) lines.removeFirst();
+        if (!flushQueued_) {
+          flushQueued_ = true;
+          QMetaObject::invokeMethod(
+              window_.get(), [this] { FlushPanes(); }, Qt::QueuedConnection);
+        }
       }
       break;
     case Change::LinesDropped:
@@ -268,7 +292,10 @@ void FormBinding::Mirror(TControl& control, QWidget& widget, Change what) {
       // oldest by itself (its maximum block count).
       break;
     case Change::LinesCleared:
-      if (auto* pane = qobject_cast<QPlainTextEdit*>(&widget)) pane->clear();
+      if (auto* pane = qobject_cast<QPlainTextEdit*>(&widget)) {
+        pending_.erase(&control);
+        pane->clear();
+      }
       break;
     case Change::ReadOnly:
       if (auto* pane = qobject_cast<QPlainTextEdit*>(&widget)) {

@@ -4,7 +4,11 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "toolkit/control.h"
@@ -37,6 +41,13 @@ class FormBinding : public ControlObserver {
 
   void Changed(TControl& control, Change what) override;
 
+  // Lines appended to a pane reach its widget together, once per turn of
+  // the event loop, in order; this puts them there now.
+  void FlushPanes();
+  // Called with each line as it reaches its pane's widget (the benchmarks'
+  // trace).
+  std::function<void(const TControl& pane, const QString& line)> OnLineShown;
+
  private:
   QWidget* Build(TControl& control);
   void BuildAll(TComponent& owner);
@@ -50,6 +61,9 @@ class FormBinding : public ControlObserver {
   std::unique_ptr<FormWindow> window_;
   QWidget* content_ = nullptr;
   std::unordered_map<const TControl*, QWidget*> widgets_;
+  // Lines waiting for the next flush, per pane, at most a pane's worth each.
+  std::map<const TControl*, QStringList> pending_;
+  bool flushQueued_ = false;
 };
 
 }  // namespace toolkit::qt
