@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     form = std::make_unique<app::TForm1>(nullptr);
     form->Created();
     window = std::make_unique<toolkit::qt::FormBinding>(*form);
+    loop.SetMainWindow(window->Window());
     if (trace) {
       trace->WatchWindow(*window->Window());
       // A line is traced when it reaches the widget, not when it is made.

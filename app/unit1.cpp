@@ -1,6 +1,7 @@
 #include "app/unit1.h"
 
 #include "app/globals.h"
+#include "app/port_choice.h"
 #include "comm/comm.h"
 #include "toolkit/event_loop.h"
 
@@ -193,6 +194,7 @@ void TForm1::CreateControls() {
   }
   Button1 = MakeButton(this, "Button1", "DIP SWITCH", false);
   Edit1 = Make<TEdit>(this, this, "Edit1", "0");
+  Edit1->SetMaxLength(4);  // 0 ... 9999 ms
   Edit1->SetAccessibleName("Pause in milliseconds");
   Label25 = Make<TLabel>(this, this, "Label25", "ms");
 
@@ -200,6 +202,7 @@ void TForm1::CreateControls() {
   Timer2 = MakeTimer(this, "Timer2", 3000, false);
   Timer3 = MakeTimer(this, "Timer3", 2000, false);
   Timer4 = MakeTimer(this, "Timer4", 6000, false);
+  SteppingPause = MakeTimer(this, "SteppingPause", 1, false);
 }
 
 void TForm1::BindHandlers() {
@@ -249,7 +252,14 @@ void TForm1::BindHandlers() {
   for (TEdit* e : {EdiOutBill, Edi10th, Edi1th}) {
     e->OnKeyPress = [this](TObject* s, char& key) { EdiOutBillKeyPress(s, key); };
   }
+  Edit1->OnKeyPress = [this](TObject* s, char& key) { Edit1KeyPress(s, key); };
   Debug->OnClick = [this](TObject* s) { DebugClick(s); };
+  // The device behind a COM number can change while the window is open (an
+  // adapter plugged in, a link made): the tooltip is read again whenever the
+  // operator comes to the list.
+  ComboBox1->OnChange = [this](TObject* s) { ComboBox1Change(s); };
+  ComboBox1->OnEnter = [this](TObject* s) { ComboBox1Change(s); };
+  ComboBox1->OnMouseEnter = [this](TObject* s) { ComboBox1Change(s); };
   Memo1->OnClick = [this](TObject* s) { Memo1Click(s); };
   Memo2->OnClick = [this](TObject* s) { Memo2Click(s); };
   Memo3->OnClick = [this](TObject* s) { Memo3Click(s); };
@@ -259,6 +269,7 @@ void TForm1::BindHandlers() {
   Timer2->OnTimer = [this](TObject* s) { Timer2Timer(s); };
   Timer3->OnTimer = [this](TObject* s) { Timer3Timer(s); };
   Timer4->OnTimer = [this](TObject* s) { Timer4Timer(s); };
+  SteppingPause->OnTimer = [this](TObject*) { SendNextSteppingStep(); };
 }
 
 TLabel* TForm1::TestValueField(protocol::TestField field) const {
@@ -298,10 +309,15 @@ void TForm1::SetTestValue(protocol::TestField field, const std::string& text) {
   label->SetAccessibleName(text.empty() ? row : row + ": " + text);
 }
 
-void TForm1::FormCreate(TObject*) {
+void TForm1::FormCreate(TObject* Sender) {
   AutoScroll = true;
   ComboBox1->SetItemIndex(0);
   ComboBox2->SetItemIndex(3);
+  ComboBox1Change(Sender);
+}
+
+void TForm1::ComboBox1Change(TObject*) {
+  ComboBox1->SetHint(PortHint(ComboBox1->ItemIndex(), ComboBox1->Text()));
 }
 
 void TForm1::FormDestroy(TObject*) {
@@ -334,6 +350,15 @@ void TForm1::EdiOutBillKeyPress(TObject*, char& Key) {
   const bool digit = Key >= '0' && Key <= '9';
   const bool backspace = Key == static_cast<char>(VK_BACK);
   if (!digit && !backspace) Key = 0;
+}
+
+void TForm1::Edit1KeyPress(TObject*, char& Key) {
+  // A typed letter or sign would only make the pause no number: refused.
+  // The editing keys' control characters (backspace, select all, copy,
+  // paste, undo) pass, as in any field.
+  const bool control = static_cast<unsigned char>(Key) < 0x20;
+  const bool digit = Key >= '0' && Key <= '9';
+  if (!control && !digit) Key = 0;
 }
 
 void TForm1::ClearBKBtnKeyDown(TObject*, std::uint16_t& Key, TShiftState) {

@@ -104,6 +104,9 @@ class TForm1 : public toolkit::TForm {
   TTimer* Timer2;
   TTimer* Timer3;
   TTimer* Timer4;
+  // The pause between single bills (no control of the design: the pause
+  // waits on it rather than blocking the window).
+  TTimer* SteppingPause;
 
   // D1 … D10 by number (1-based).
   TLabel* Lamp(int number) const { return lamps_.at(static_cast<std::size_t>(number - 1)); }
@@ -122,6 +125,10 @@ class TForm1 : public toolkit::TForm {
   void Memo3Click(TObject* Sender);
   void Memo4Click(TObject* Sender);
   void EdiOutBillKeyPress(TObject* Sender, char& Key);
+  // The pause field's filter: typed digits and control characters only.
+  void Edit1KeyPress(TObject* Sender, char& Key);
+  // The port list's tooltip follows its text and the device behind it.
+  void ComboBox1Change(TObject* Sender);
   void ClearBKBtnKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
   // The guard at the head of every guarded handler: true (and the latch
   // cleared) when the click is to be swallowed.
@@ -176,6 +183,8 @@ class TForm1 : public toolkit::TForm {
   void OutBtnStepClick(TObject* Sender);
   void Timer2Timer(TObject* Sender);
   void SteppingBranch(std::int32_t dispensed);
+  // After the pause: the remaining count, the timeout, the next step.
+  void SendNextSteppingStep();
 
   // --- the two polls (procedures/unit1_polls.cpp) ---
   void Button2Click(TObject* Sender);

@@ -1,8 +1,10 @@
 // Start Protocol and End Protocol.
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "app/globals.h"
+#include "app/port_choice.h"
 #include "app/unit1.h"
 #include "comm/comm.h"
 #include "platform/clock.h"
@@ -55,17 +57,27 @@ void TForm1::StartBtnClick(TObject* Sender) {
   ReplyAssembly.Reset();
 
   Comm1 = new comm::TComm(this, {ComboBox1->ItemIndex(), ComboBox2->ItemIndex()});
+  // A port typed into the list is the one opened; a text that names no port
+  // opens none (never COM1 in its place: the operator would be dispensing on
+  // a device he did not choose).
+  const std::optional<comm::TComPortNumber> port =
+      ChosenPort(ComboBox1->ItemIndex(), ComboBox1->Text());
+  if (port) Comm1->SetCommPort(*port);
   if (!Comm1->PortOpen()) {
-    Comm1->SetPortOpen(true);
-    if (!Comm1->PortOpen()) {
-      // Everything goes on as if connected, but the operator learns why no
-      // answer will come.
-      // The device is named when it is another name than the port's (no
-      // device may stand behind a COM number at all).
-      const std::string path = Comm1->DevicePath();
-      const bool named = !path.empty() && path != Comm1->DeviceName();
-      Memo1->Append(Comm1->DeviceName() + (named ? " (" + path + ")" : "") +
-                    " cannot be opened: " + Comm1->LastOpenError());
+    if (!port) {
+      Memo1->Append(NoPortLine(ComboBox1->Text()));
+    } else {
+      Comm1->SetPortOpen(true);
+      if (!Comm1->PortOpen()) {
+        // Everything goes on as if connected, but the operator learns why no
+        // answer will come.
+        // The device is named when it is another name than the port's (no
+        // device may stand behind a COM number at all).
+        const std::string path = Comm1->DevicePath();
+        const bool named = !path.empty() && path != Comm1->DeviceName();
+        Memo1->Append(Comm1->DeviceName() + (named ? " (" + path + ")" : "") +
+                      " cannot be opened: " + Comm1->LastOpenError());
+      }
     }
     Comm1->SetRThreshold(1);
     Comm1->OnReceiveData = [this](TObject* s) { Comm1ReceiveData(s); };
@@ -78,7 +90,7 @@ void TForm1::StartBtnClick(TObject* Sender) {
   SetStartedState();
 }
 
-void TForm1::EndBtnClick(TObject*) {
+void TForm1::EndBtnClick(TObject* Sender) {
   if (ConsumeSpaceKeyLatch()) return;
   if (Comm1 != nullptr) Comm1->SetPortOpen(false);
   SetEndedState();
@@ -87,6 +99,7 @@ void TForm1::EndBtnClick(TObject*) {
   Memo2->Clear();
   for (int n = 1; n <= 10; ++n) SetLamp(n, clAppWorkSpace);
   LogFile.Close();
+  ComboBox1Change(Sender);
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 // "Out Bill One": the bills go out one at a time, with a pause between them
 // and a timeout warning for a step that gets no count reply.
+#include <algorithm>
 #include <string>
 
 #include "app/globals.h"
@@ -13,7 +14,9 @@ namespace app {
 
 namespace {
 constexpr std::uint32_t SteppingCommand = 10;
-}
+// What the four digits of the pause field can hold.
+constexpr std::int32_t MaxSteppingPauseMs = 9999;
+}  // namespace
 
 void TForm1::OutBtnStepClick(TObject*) {
   if (ConsumeSpaceKeyLatch()) return;
@@ -30,15 +33,34 @@ void TForm1::OutBtnStepClick(TObject*) {
 void TForm1::SteppingBranch(std::int32_t dispensed) {
   Timer2->SetEnabled(false);
   if (dispensed != 1) {
+    // The run ends here: a next step still waiting for its pause is not sent.
+    SteppingPause->SetEnabled(false);
     Memo1->Append(protocol::SteppingStopLine(BillsRemaining));
     return;
   }
   BillsRemaining -= 1;
-  if (BillsRemaining <= 0) return;
+  if (BillsRemaining <= 0) {
+    SteppingPause->SetEnabled(false);
+    return;
+  }
   const std::int32_t pause = protocol::StrToInt(Edit1->Text());
-  // A negative pause means none: taken as an unsigned count it would block
-  // the console for weeks.
-  if (pause > 0) toolkit::Application().Sleep(static_cast<std::uint32_t>(pause));
+  // A negative pause means none: taken as an unsigned count it would be weeks.
+  if (pause <= 0) {
+    SendNextSteppingStep();
+    return;
+  }
+  // The pause does not block the window: the next step waits on a timer
+  // while replies, polls and clicks go on. A count reply that comes during
+  // the pause starts it again, so one step follows, not two. The field holds
+  // at most four digits; a longer text set from code is cut to what it could
+  // hold.
+  SteppingPause->SetEnabled(false);
+  SteppingPause->SetInterval(static_cast<std::uint32_t>(std::min(pause, MaxSteppingPauseMs)));
+  SteppingPause->SetEnabled(true);
+}
+
+void TForm1::SendNextSteppingStep() {
+  SteppingPause->SetEnabled(false);
   Memo1->Append(std::to_string(BillsRemaining));
   Timer2->SetEnabled(true);
   SendFrame(protocol::BuildCommandFrame(protocol::Command::OutBillOne, IdTens(), IdUnits()));

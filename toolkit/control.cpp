@@ -23,6 +23,12 @@ void TControl::SetAccessibleName(const std::string& value) {
   Notify(Change::AccessibleName);
 }
 
+void TControl::SetHint(const std::string& value) {
+  if (value == hint_) return;
+  hint_ = value;
+  Notify(Change::Hint);
+}
+
 void TControl::SetEnabled(bool value) {
   if (value == enabled_) return;
   enabled_ = value;

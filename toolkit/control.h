@@ -26,6 +26,7 @@ enum class Change {
   LinesCleared,
   ReadOnly,
   AccessibleName,
+  Hint,
 };
 
 class ControlObserver {
@@ -74,6 +75,9 @@ class TControl : public TComponent {
   // accessible description.
   const std::string& AccessibleName() const { return accessibleName_; }
   void SetAccessibleName(const std::string& value);
+  // The tooltip; assistive tools read it after the design name.
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& value);
 
   void SetObserver(ControlObserver* observer) { observer_ = observer; }
 
@@ -85,6 +89,7 @@ class TControl : public TComponent {
   ControlObserver* observer_ = nullptr;
   std::string caption_;
   std::string accessibleName_;
+  std::string hint_;
   bool enabled_ = true;
   bool visible_ = true;
   TColor color_ = clBtnFace;

@@ -34,10 +34,12 @@ class EventLoop {
   virtual void ResumeTimer(TTimer& timer) = 0;
   virtual void WakeTimer(TTimer& timer) = 0;
 
-  // A modal box with the text, the title and an OK button. Events go on
-  // being handled while it is shown.
+  // A box with the text, the title and an OK button, modal for the operator.
+  // It does not wait for the OK: the caller goes on at once, and timers, the
+  // serial poll and sending go on while the box is shown.
   virtual void MessageBox(const std::string& text, const std::string& title) = 0;
-  // The last-resort display of an error that escaped a handler.
+  // The last-resort display of an error that escaped a handler; it does not
+  // wait either.
   virtual void ShowException(const std::string& message) = 0;
 
   // Ends the loop (the main window closed).

@@ -37,21 +37,36 @@ class TButton : public TControl {
 class TEdit : public TControl {
  public:
   TEdit(TComponent* AOwner, TControl* AParent, std::string name);
-  // The edit's text is its caption.
+  // The edit's text is its caption. Setting it puts the cursor at the end.
   const std::string& Text() const { return Caption(); }
-  void SetText(const std::string& value) { SetCaption(value); }
+  void SetText(const std::string& value);
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int value) { maxLength_ = value; }
+  // The cursor and the selection, in characters: the selection runs from
+  // SelStart for SelLength characters, and the cursor stands at its end.
+  int SelStart() const;
+  int SelLength() const { return selStart_ < 0 ? 0 : selLength_; }
+  void SetSelection(int start, int length);
   TKeyPressEvent OnKeyPress;
-  // One typed character, as from the keyboard: the key-press handler may
-  // swallow it (set it to 0); backspace removes the last character; the
-  // length limit refuses the rest.
+  // The key-press handler's verdict on one typed character: the character
+  // to insert (the handler may replace it), or 0 when it swallowed it.
+  char KeyPress(char key);
+  // One typed character, as from the keyboard: the key-press handler sees it
+  // first; what passes replaces the selection or goes in at the cursor,
+  // backspace removes the selection or the character before the cursor,
+  // other control characters insert nothing, and the length limit refuses
+  // what does not fit.
   void TypeChar(char key);
-  // Text inserted another way (the context menu's paste): no key presses.
+  // Text inserted another way (the context menu's paste): no key presses;
+  // at the cursor, replacing the selection, cut to what fits.
   void Paste(const std::string& text);
 
  private:
+  // Replaces the selection by the text, cut to the length limit.
+  void ReplaceSelection(std::string text);
   int maxLength_ = 0;  // 0: no limit
+  int selStart_ = -1;  // -1: at the end of the text, wherever it came from
+  int selLength_ = 0;
 };
 
 class TComboBox : public TControl {
@@ -63,8 +78,19 @@ class TComboBox : public TControl {
   // -1 for none; the shown text follows the selection.
   void SetItemIndex(int index);
   const std::string& Text() const { return Caption(); }
-  // The operator typed into the editable list: no item is selected then.
+
+  // The operator's changes, each followed by OnChange: an item picked from
+  // the list, or text typed (or pasted ...) into its edit field, after which
+  // no item is selected.
+  void Select(int index);
   void TypeText(const std::string& text);
+  TNotifyEvent OnChange;
+  // The operator comes to the list: the focus (OnEnter) or the mouse
+  // pointer (OnMouseEnter).
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnMouseEnter;
+  void Enter();
+  void MouseEnter();
 
  private:
   std::vector<std::string> items_;

@@ -60,7 +60,13 @@ void TTimer::Resume() {
 }
 
 void TTimer::Tick() {
-  if (enabled_ && OnTimer) OnTimer(this);
+  if (!enabled_ || !OnTimer || ticking_) return;
+  struct Ticking {
+    bool& flag;
+    explicit Ticking(bool& f) : flag(f) { flag = true; }
+    ~Ticking() { flag = false; }
+  } ticking(ticking_);
+  OnTimer(this);
 }
 
 }  // namespace toolkit

@@ -32,12 +32,18 @@ class TTimer : public TComponent {
   void Resume();
   bool Resting() const { return resting_; }
 
-  // Called by the event loop when the interval has run out.
+  // Called by the event loop when the interval has run out (or, for a
+  // resting timer, when what it waits for is ready). A tick that falls due
+  // while the timer's own tick is still running (inside a message pump it
+  // runs) is let go, not made up later: every loop and every way of
+  // delivering a tick obeys this, so the program and its tests agree. A
+  // timer is not destroyed by its own tick.
   void Tick();
 
  private:
   bool enabled_ = true;
   bool running_ = false;
+  bool ticking_ = false;
   bool resting_ = false;
   std::uint32_t interval_ = 1000;
   void Update();

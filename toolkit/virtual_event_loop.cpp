@@ -114,6 +114,8 @@ std::uint64_t VirtualEventLoop::TimerDue(const TTimer& timer) const {
 }
 
 void VirtualEventLoop::MessageBox(const std::string& text, const std::string& title) {
+  // Recorded and left on screen: like the Qt loop's box, it does not wait for
+  // the OK, so nothing a test sees could only happen while a box waits.
   boxes_.push_back({text, title, now_});
 }
 
@@ -175,6 +177,8 @@ bool VirtualEventLoop::DeliverNext(std::uint64_t limit) {
     } while (state.due <= now_);
     state.seq = seq_++;
     ++deliveries_;
+    // A timer whose tick is still running (it pumps messages) lets this tick
+    // go by, as in every loop: TTimer::Tick refuses to run inside itself.
     Dispatch([t] { t->Tick(); });
   } else {
     auto it = posted_.begin();

@@ -21,6 +21,7 @@ RM460_E2E_PACKAGES=(
 RM460_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest
   wine wine64
+  zip unzip
 )
 
 # The Debian package's tools (scripts/package): CPack's dpkg-shlibdeps,

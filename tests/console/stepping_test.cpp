@@ -1,5 +1,7 @@
 // "Out Bill One": bills one at a time, the pause, the timeout box, and the
 // ways a run stops.
+#include <algorithm>
+
 #include "tests/console/console_fixture.h"
 
 namespace console_test {
@@ -16,6 +18,7 @@ class SteppingTest : public ConsoleTest {
     device.SetScript(
         [this](platform::SimulatedPort& p, const protocol::CommandFrame& f, std::uint64_t t) {
           if (f[3] != 'B') return;
+          stepTimes.push_back(t);
           if (counts.empty()) return;
           const int n = counts.front();
           counts.erase(counts.begin());
@@ -29,8 +32,15 @@ class SteppingTest : public ConsoleTest {
     for (const auto& f : device.Frames()) n += protocol::HexLine(f) == kStep ? 1 : 0;
     return n;
   }
+  // The longest single wait of the user-interface thread so far.
+  std::uint32_t LongestSleep() const {
+    std::uint32_t longest = 0;
+    for (const auto& s : loop.Sleeps()) longest = std::max(longest, s.second);
+    return longest;
+  }
   static constexpr const char* kStep = "02 30 30 42 30 30 30 31 65 03 ";
   std::vector<int> counts;
+  std::vector<std::uint64_t> stepTimes;  // when each step command reached the device
 };
 
 TEST_F(SteppingTest, ARunOfThreeWithAPause) {
@@ -46,9 +56,60 @@ TEST_F(SteppingTest, ARunOfThreeWithAPause) {
   EXPECT_EQ(app::PendingCommand, 10u);
   EXPECT_FALSE(loop.TimerRunning(*form->Timer2));
   EXPECT_TRUE(loop.MessageBoxes().empty());
-  std::size_t pauses = 0;
-  for (const auto& s : loop.Sleeps()) pauses += s.second == 500 ? 1 : 0;
-  EXPECT_EQ(pauses, 2u);
+  // Each next step leaves the pause after the count reply (300 ms after its
+  // step, read at the next 10 ms poll, then 30 ms before the first byte) ...
+  ASSERT_EQ(stepTimes.size(), 3u);
+  for (std::size_t i = 1; i < stepTimes.size(); ++i) {
+    EXPECT_GE(stepTimes[i] - stepTimes[i - 1], 300u + 500u + 30u) << i;
+    EXPECT_LE(stepTimes[i] - stepTimes[i - 1], 300u + 10u + 500u + 30u) << i;
+  }
+  // ... and the pause never held the window: the only waits are the frames' own.
+  EXPECT_LE(LongestSleep(), 30u);
+}
+
+TEST_F(SteppingTest, RepliesAndClicksGoOnDuringThePause) {
+  counts = {1, 1};
+  form->EdiOutBill->SetText("2");
+  form->Edit1->SetText("3000");
+  form->OutBtnStep->Click();
+  loop.RunFor(400);  // the first count came: the pause runs
+  ASSERT_EQ(StepFramesSent(), 1u);
+  EXPECT_FALSE(loop.TimerRunning(*form->Timer2));  // no timeout during the pause
+  port->Deliver(Bytes(Reply('c', '0', '0', '0', '8')), loop.NowMs());
+  loop.RunFor(50);
+  EXPECT_EQ(form->Memo1->LastLine(), ">> Total Count = 8");
+  form->StatusBtn->Click();
+  EXPECT_EQ(form->Memo4->LastLine(), "Tx : 02 30 30 53 30 30 30 30 75 03 ");
+  EXPECT_EQ(StepFramesSent(), 1u);
+  loop.RunFor(3000);
+  EXPECT_EQ(StepFramesSent(), 2u);
+  EXPECT_EQ(Lines(form->Memo1), (std::vector<std::string>{"Out Bill...OK", ">> Total Count = 8",
+                                                          "1", "Out Bill...OK"}));
+}
+
+TEST_F(SteppingTest, ACountDuringThePauseGivesOneNextStepAndAStopCancelsIt) {
+  // A stray count of 1 while the next step waits: counted, and the pause
+  // starts again; one step follows.
+  counts = {1, -1};
+  form->EdiOutBill->SetText("5");
+  form->Edit1->SetText("1000");
+  form->OutBtnStep->Click();
+  loop.RunFor(400);
+  port->Deliver(Bytes(Reply('b', '0', '0', '0', '1')), loop.NowMs());
+  loop.RunFor(900);
+  EXPECT_EQ(StepFramesSent(), 1u);
+  loop.RunFor(200);
+  EXPECT_EQ(StepFramesSent(), 2u);
+  EXPECT_EQ(app::BillsRemaining, 3);
+
+  // A count other than 1 while the next step waits ends the run: no step.
+  counts = {1};
+  form->OutBtnStep->Click();  // 5 again
+  loop.RunFor(400);
+  port->Deliver(Bytes(Reply('b', '0', '0', '0', '0')), loop.NowMs());
+  loop.RunFor(3000);
+  EXPECT_EQ(StepFramesSent(), 3u);
+  EXPECT_EQ(form->Memo1->LastLine(), "-4 bills during being dispensed");
 }
 
 TEST_F(SteppingTest, OneBillEndsSilentlyAndNothingIsSentForZeroOrEmpty) {
@@ -142,21 +203,33 @@ TEST_F(SteppingTest, ASecondClickDuringARunResetsTheCountAndKeepsTheTimeout) {
   EXPECT_EQ(loop.TimerDue(*form->Timer2), due);
 }
 
-TEST_F(SteppingTest, PauseTextsThatAreNegativeOrNoNumber) {
-  counts = {1, 1};
-  form->EdiOutBill->SetText("3");
+TEST_F(SteppingTest, PauseTextsThatAreNegativeTooLongOrNoNumber) {
+  counts = {1, 1, 1};
+  form->EdiOutBill->SetText("4");
   form->Edit1->SetText("-1");  // no pause, not 49 days
   form->OutBtnStep->Click();
   loop.RunFor(400);
-  EXPECT_EQ(form->Memo1->Lines()[1], "2");
-  for (const auto& s : loop.Sleeps()) EXPECT_LE(s.second, 30u);
+  EXPECT_EQ(form->Memo1->Lines()[1], "3");
+  ASSERT_EQ(stepTimes.size(), 2u);
+  EXPECT_LE(stepTimes[1] - stepTimes[0], 300u + 10u + 30u);
+
+  // Typed, the field holds four digits at most; longer text set from code is
+  // taken as the longest pause the field could hold.
+  form->Edit1->SetText("2000");
+  form->Edit1->TypeChar('5');
+  EXPECT_EQ(form->Edit1->Text(), "2000");
+  form->Edit1->SetText("2000500");
+  loop.RunFor(400 + 9999);
+  ASSERT_EQ(stepTimes.size(), 3u);
+  EXPECT_GE(stepTimes[2] - stepTimes[1], 300u + 9999u + 30u);
+  EXPECT_LE(stepTimes[2] - stepTimes[1], 300u + 10u + 9999u + 30u);
 
   form->Edit1->SetText("abc");
   loop.RunFor(400);
   EXPECT_EQ(loop.Errors(), std::vector<std::string>{"'abc' is not a valid integer value"});
   EXPECT_EQ(app::BillsRemaining, 1);  // decremented before the conversion
   EXPECT_FALSE(loop.TimerRunning(*form->Timer2));
-  EXPECT_EQ(StepFramesSent(), 2u);
+  EXPECT_EQ(StepFramesSent(), 3u);
 }
 
 }  // namespace

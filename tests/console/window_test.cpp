@@ -136,12 +136,19 @@ TEST_F(WindowTest, DigitFilterPassesDigitsAndBackspaceOnly) {
     form->Edi1th->TypeChar(c);
     EXPECT_EQ(form->Edi1th->Text(), "") << static_cast<int>(c);
   }
-  // Pasted text is not filtered; Edit1 has no filter at all.
+  // Pasted text is not filtered. The pause field takes digits only too, four
+  // at most.
   form->Edi1th->Paste("x");
   EXPECT_EQ(form->Edi1th->Text(), "x");
   form->Edit1->SetText("");
-  form->Edit1->TypeChar('a');
-  EXPECT_EQ(form->Edit1->Text(), "a");
+  for (char c : std::string("2a00-0 5")) form->Edit1->TypeChar(c);
+  EXPECT_EQ(form->Edit1->Text(), "2000");
+  // There the editing keys' control characters pass (select all, copy,
+  // paste, undo); in the count and ID fields they are swallowed.
+  for (char c : {'\x01', '\x03', '\x16', '\x1a'}) {
+    EXPECT_EQ(form->Edit1->KeyPress(c), c) << static_cast<int>(c);
+    EXPECT_EQ(form->EdiOutBill->KeyPress(c), 0) << static_cast<int>(c);
+  }
 }
 
 TEST_F(WindowTest, SpaceKeyLatchIsSetByEveryBoundButtonOnly) {

@@ -6,7 +6,6 @@ import time
 
 from harness import Unstaged, check, expect, frame
 
-XFAIL_BOXES = "the console stops reading the port while a box is open (issue 13, item 3)"
 STEP = frame("B0001")
 
 
@@ -36,8 +35,7 @@ def status_frames(con):
     return con.device.received_frames().count(frame("S0000"))
 
 
-@check(sim=["--delay", "3400"],
-       xfail="a box of an inactive console opens in the screen's middle (issue 13, item 3)")
+@check(sim=["--delay", "3400"])
 def time_out_box_lets_a_late_count_carry_the_stepping_on(con):
     # Every answer comes 3.4 s late: the step times out, then its count
     # arrives while the box is open and must send the next step.
@@ -60,7 +58,7 @@ def time_out_box_lets_a_late_count_carry_the_stepping_on(con):
     con.wait_for(lambda: not con.boxes(), "the boxes to close")
 
 
-@check(sim=["--bill-ms", "1200"], xfail=XFAIL_BOXES)
+@check(sim=["--bill-ms", "1200"])
 def error_display_from_a_count_reply_leaves_the_status_poll_running(con):
     started(con)
     count_field(con, "2")
@@ -81,7 +79,7 @@ def error_display_from_a_count_reply_leaves_the_status_poll_running(con):
     con.wait_for(lambda: not con.boxes(), "the error display to close")
 
 
-@check(xfail=XFAIL_BOXES)
+@check
 def error_display_from_a_click_leaves_the_live_poll_running(con):
     started(con)
     # Pasted text is not filtered: the count field can hold a letter.
@@ -129,7 +127,7 @@ def count_reply_into_the_live_polls_pause(device, f):
             device.send_later(due - time.monotonic(), frame(b"b0001"))
 
 
-@check(device=count_reply_into_the_live_polls_pause, xfail=XFAIL_BOXES)
+@check(device=count_reply_into_the_live_polls_pause)
 def error_display_inside_a_transmission_holds_no_frame(con):
     started(con)
     count_field(con, "")
@@ -181,7 +179,7 @@ def self_test_into_the_step_timeout(device, f):
         device.send(self_test_answer(f[3:4], SELF_TEST[f[3:4]]))
 
 
-@check(device=self_test_into_the_step_timeout, xfail=XFAIL_BOXES)
+@check(device=self_test_into_the_step_timeout)
 def time_out_box_inside_a_transmission_holds_no_frame(con):
     started(con)
     count_field(con, "1")
@@ -189,9 +187,11 @@ def time_out_box_inside_a_transmission_holds_no_frame(con):
         con.click("OutBtnStep")
         box = con.wait_box("Time Out", timeout=5)
         expect(box.text == "1 bills does not out", f"the Time Out box says {box.text!r}")
-        step1 = [t for t, f in zip(con.device.frame_starts, con.device.bytes_frames())
-                 if f[3:4] == b"1"]
-        inside = bool(step1) and 0 <= step1[-1] - con.device.due <= 0.030
+        # The next frame begun after the unasked answer: the second step,
+        # whose pause the timeout must fall into.
+        answered = [t for t, data in con.device.sent if data[3:4] == b"0"][-1]
+        later = [t for t in con.device.frame_starts if t > answered]
+        inside = bool(later) and 0 <= later[0] - con.device.due <= 0.030
         if inside or attempt == 2:
             break
         box.ok()  # the timeout fell outside the pause (a slow machine): again

@@ -6,26 +6,34 @@ shows."""
 
 from harness import check, expect, frame
 
-XFAIL_EDITS = "typed characters go to the end of the field, not to the cursor (issue 13, item 1)"
-
-# (text before, keys and typed text, text after). A one-character item that
-# is no key name is typed; the rest are X key names.
+# (text before, gestures, text after). A one-character item that is no key
+# name is typed; "menu:u" chooses the context menu's item with that letter
+# (u Undo, t Cut, c Copy, p Paste); the rest are X key names.
 GESTURES = [
     ("1", ["End", "2"], "12"),
     ("1", ["Home", "9"], "91"),
-    ("12", ["ctrl+a", "7"], "7"),
     ("123", ["End", "shift+Left", "9"], "129"),
     ("123", ["Home", "shift+End", "4"], "4"),
     ("123", ["End", "Left", "BackSpace"], "13"),
     ("123", ["Home", "Delete"], "23"),
+    ("12", ["End", "3", "menu:u"], "12"),
+    ("123", ["End", "shift+Left", "menu:t", "Home", "menu:p"], "312"),
+]
+# Where no filter stands between keys and field, the control keys of
+# select all and undo work too.
+CONTROL_KEYS = [
+    ("12", ["ctrl+a", "7"], "7"),
     ("12", ["End", "3", "ctrl+z"], "12"),
 ]
-# The digit filter of the count and ID fields: letters, signs and blanks
-# are swallowed wherever the cursor is; the paste key too.
+# The digit filter of the count and ID fields sees every typed character:
+# letters, signs and blanks are swallowed wherever the cursor is, and so
+# are the control characters of Ctrl+A, Ctrl+Z and the clipboard keys.
 FILTERED = [
     ("1", ["End", "a", "minus", "space", "plus"], "1"),
     ("13", ["End", "Left", "x", "2"], "123"),
-    ("42", ["ctrl+a", "ctrl+c", "End", "ctrl+v"], "42"),
+    ("12", ["End", "ctrl+a", "3"], "123"),
+    ("12", ["End", "3", "ctrl+z"], "123"),
+    ("12", ["Home", "shift+End", "ctrl+x", "ctrl+v"], "12"),
 ]
 
 
@@ -36,7 +44,9 @@ def run_gestures(con, name, table):
         con.wait_for(lambda: con[name].text == before, f"{name} to show {before!r}")
         con.focus(name)
         for key in keys:
-            if len(key) == 1:
+            if key.startswith("menu:"):
+                con.context_menu(name, key[5:])
+            elif len(key) == 1:
                 con.type(key)
             else:
                 con.keys(key)
@@ -49,9 +59,11 @@ def run_gestures(con, name, table):
 
 
 def paste_from_menu(con, name, copied, before, after):
+    """Copies `copied` with the menu, then pastes it behind `before`."""
     con.set_text(name, copied)
     con.focus(name)
-    con.keys("ctrl+a", "ctrl+c")
+    con.keys("End", "shift+Home")
+    con.context_menu(name, "c")
     con.set_text(name, before)
     con.focus(name)
     con.keys("End")
@@ -60,7 +72,7 @@ def paste_from_menu(con, name, copied, before, after):
                  f"{name} to show {after!r} after pasting {copied!r} from its menu")
 
 
-@check(xfail=XFAIL_EDITS)
+@check
 def bill_count_field_edits_and_out_bill_sends_what_it_shows(con):
     run_gestures(con, "EdiOutBill", GESTURES + FILTERED + [
         ("123", ["End", "4", "5"], "1234"),  # at most four characters
@@ -73,7 +85,7 @@ def bill_count_field_edits_and_out_bill_sends_what_it_shows(con):
     # what the field shows each time.
     con.set_text("EdiOutBill", "9")
     con.focus("EdiOutBill")
-    con.keys("ctrl+a")
+    con.keys("End", "shift+Home")
     con.type("2")
     con.wait_for(lambda: con["EdiOutBill"].text == "2", "the count field to show 2")
     con.click("OutBtn")
@@ -85,9 +97,10 @@ def bill_count_field_edits_and_out_bill_sends_what_it_shows(con):
                  "Out Bill for 3 bills at the device (the field shows 3)")
 
 
-@check(xfail=XFAIL_EDITS)
+@check
 def id_field_edits_and_frames_carry_the_id_it_shows(con):
     run_gestures(con, "Edi1th", GESTURES + FILTERED)
+    con.set_text("Edi1th", "0")  # the simulator's ID, 00
     con.click("StartBtn")
     con.wait_line("Memo1", "Ready...")
     con.set_text("Edi1th", "5")
@@ -104,9 +117,14 @@ def id_field_edits_and_frames_carry_the_id_it_shows(con):
                  "a Status frame for the ID 04 (set by an assistive tool)")
 
 
-@check(xfail=XFAIL_EDITS)
+@check
 def pause_field_edits(con):
-    run_gestures(con, "Edit1", GESTURES)
+    # Digits only, four at most (0 to 9999 ms); the editing keys work as in
+    # any field.
+    run_gestures(con, "Edit1", GESTURES + CONTROL_KEYS + [
+        ("1", ["End", "a", "minus", "space"], "1"),
+        ("200", ["End", "0", "5", "0"], "2000"),
+    ])
 
 
 @check
@@ -125,5 +143,5 @@ def port_list_field_edits(con):
 
 @check
 def baud_rate_list_field_edits(con):
-    run_gestures(con, "ComboBox2", GESTURES)
+    run_gestures(con, "ComboBox2", GESTURES + CONTROL_KEYS)
     paste_from_menu(con, "ComboBox2", "96", "1", "196")

@@ -67,7 +67,7 @@ def a_space_press_without_its_click_swallows_the_next_guarded_click(con):
            f"swallowed: the device got {[f.hex(' ') for f in got]}")
 
 
-@check(sim=["--bill-ms", "600"], xfail="a held Enter repeats the button's click (issue 13, item 5)")
+@check(sim=["--bill-ms", "600"])
 def held_enter_presses_a_button_once(con):
     # The display repeats a held key: a held digit types more than one.
     con.set_text("Edit1", "")

@@ -18,7 +18,8 @@ def replace_text(con, name, text):
     """Empties a field with Backspace and types `text`, as a person does."""
     con.focus(name)
     con.keys("End", *["BackSpace"] * (len(con[name].text) + 1))
-    con.type(text)
+    if text:
+        con.type(text)
     con.wait_for(lambda: con[name].text == text, f"{name} to show {text!r}")
 
 
@@ -170,3 +171,25 @@ def exit_closes_the_console(con):
     con.wait_for(lambda: con.proc.poll() is not None, "the console to close")
     expect(con.proc.returncode == 0, f"the console ended with {con.proc.returncode}")
     expect(con.log_lines()[-1].startswith("Rx : "), f"the log ends {con.log_lines()[-2:]}")
+
+
+@check(sim=["--bill-ms", "50"])
+def stepping_pause_is_bounded_and_leaves_the_window_working(con):
+    replace_text(con, "Edit1", "")
+    con.type("99999x")  # a fifth digit and a letter are refused
+    con.wait_for(lambda: con["Edit1"].text == "9999", "the pause field to hold 9999")
+    replace_text(con, "Edit1", "2500")
+    started(con)
+    replace_text(con, "EdiOutBill", "2")
+    con.click("OutBtnStep")
+    con.wait_for(lambda: any("'b'" in text for _, way, text in con.sim.events() if way == "->"),
+                 "the first bill's count reply")
+    # During the pause the window answers: a Status click is sent and its
+    # answer shown before the next bill goes out.
+    con.click("StatusBtn")
+    con.wait_for(lambda: con.lines("Memo1").count("Ready...") == 2,
+                 "the Status answer during the pause", timeout=2)
+    expect(con.device.received_frames().count(STEP) == 1,
+           "the second bill went out before the pause was over")
+    con.wait_for(lambda: con.device.received_frames().count(STEP) == 2,
+                 "the second bill after the pause", timeout=5)

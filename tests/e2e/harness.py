@@ -381,6 +381,14 @@ class Control:
         return self.acc.name
 
     @property
+    def hint(self):
+        """The tooltip, as the accessible description carries it after the
+        design name."""
+        self.acc.clearCache()  # the description changes as the tooltip does
+        description = self.acc.description
+        return description[len(self.name) + 2:-1] if description != self.name else ""
+
+    @property
     def text(self):
         """What an edit field or pane shows (a drop-down list: its edit field)."""
         return self._text_acc().queryText().getText(0, -1)
@@ -533,15 +541,10 @@ class Console:
         import pyatspi
 
         for acc in _walk(self.app):
-            if acc.description == name:
+            # The description is the design name, then the tooltip, if any,
+            # in brackets: "ComboBox1 (COM1: /dev/ttyUSB0)".
+            if acc.description == name or acc.description.startswith(name + " ("):
                 return acc
-        # The drop-down lists may describe something else (the port's
-        # device); they are the window's first and second lists.
-        m = re.fullmatch(r"ComboBox(\d)", name)
-        if m:
-            lists = [a for a in _walk(self.app) if a.getRole() == pyatspi.ROLE_COMBO_BOX]
-            if len(lists) >= int(m.group(1)):
-                return lists[int(m.group(1)) - 1]
         return None
 
     def _x_window(self):
@@ -579,6 +582,13 @@ class Console:
     def mouse_click(self, name, button=1):
         """A real mouse click in the middle of a control."""
         x, y = self.control(name).centre()
+        # "--sync" waits for the pointer to move, and waits long when it
+        # stands there already (a second click on the same control): then
+        # one pixel beside it.
+        here = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
+                              text=True).stdout
+        if f"X={x}\n" in here and f"Y={y}\n" in here:
+            x += 1
         xdotool("mousemove", "--sync", x, y, "click", button)
 
     def focus(self, name):
@@ -684,12 +694,15 @@ class Console:
         found = []
         self.app.clearCache()  # top-level windows come and go
         for i in range(self.app.childCount):
-            acc = self.app.getChildAtIndex(i)
-            if acc is None or acc.description == "Form1":
+            try:
+                acc = self.app.getChildAtIndex(i)
+                if acc is None or acc.description == "Form1":
+                    continue
+                if acc.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and \
+                        acc.getState().contains(pyatspi.STATE_SHOWING):
+                    found.append(MessageBox(acc))
+            except Exception:  # a box that closed while we looked
                 continue
-            if acc.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and \
-                    acc.getState().contains(pyatspi.STATE_SHOWING):
-                found.append(MessageBox(acc))
         return found
 
     def wait_box(self, title=None, timeout=DEFAULT_TIMEOUT):

@@ -30,6 +30,7 @@ sys.path.insert(0, HERE)
 import harness  # noqa: E402
 
 CHECK_TIMEOUT = 120  # seconds for one check, start and end included
+RUNNING = set()  # the checks' process groups, ended if the runner is stopped
 
 
 def load_checks():
@@ -55,6 +56,7 @@ def run_isolated(chk, keep):
                "--one", chk.id, "--result", result_path] + (["--keep"] if keep else [])
     proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                             start_new_session=True, text=True, errors="replace")
+    RUNNING.add(proc.pid)
     try:
         output, _ = proc.communicate(timeout=CHECK_TIMEOUT)
         with open(result_path) as f:
@@ -64,6 +66,7 @@ def run_isolated(chk, keep):
         output, _ = proc.communicate()
         result = {"status": "failed", "message": f"the check did not end within {CHECK_TIMEOUT} s"}
     finally:
+        RUNNING.discard(proc.pid)
         os.unlink(result_path)
     if result is None:
         result = {"status": "failed", "message": "the check's process ended without a result:\n"
@@ -95,6 +98,19 @@ def main():
     if not checks:
         print("no check matches")
         return 1
+
+    # The checks run in sessions of their own (so that a hung one can be
+    # ended whole); a stopped runner ends them too.
+    def stop(signum, _frame):
+        for pid in list(RUNNING):
+            try:
+                os.killpg(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        sys.exit(128 + signum)
+
+    signal.signal(signal.SIGINT, stop)
+    signal.signal(signal.SIGTERM, stop)
 
     counts = {"passed": 0, "failed": 0, "xfailed": 0, "xpassed": 0, "skipped": 0}
     start = time.monotonic()

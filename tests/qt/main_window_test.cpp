@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +12,7 @@
 
 #include "app/globals.h"
 #include "app/unit1.h"
+#include "platform/paths.h"
 #include "tests/qt/qt_test_app.h"
 #include "toolkit/qt/qt_form_binding.h"
 
@@ -106,6 +108,36 @@ TEST_F(MainWindowTest, CountFieldTakesTypedDigitsOnly) {
   QTest::keyClicks(count, "56");
   EXPECT_EQ(form->EdiOutBill->Text(), "1245");
   EXPECT_EQ(count->text(), "1245");
+}
+
+TEST_F(MainWindowTest, FieldsEditAtTheCursorAndTheLogicReadsWhatTheyShow) {
+  auto* count = Widget<QLineEdit>(form->EdiOutBill);  // "1"
+  count->selectAll();
+  QTest::keyClicks(count, "7");
+  QTest::keyClick(count, Qt::Key_Home);
+  QTest::keyClicks(count, "9");
+  EXPECT_EQ(count->text(), "97");
+  EXPECT_EQ(form->EdiOutBill->Text(), "97");
+
+  auto* pause = Widget<QLineEdit>(form->Edit1);
+  pause->selectAll();
+  QTest::keyClicks(pause, "2000500x");
+  EXPECT_EQ(pause->text(), "2000");
+  EXPECT_EQ(form->Edit1->Text(), "2000");
+}
+
+TEST_F(MainWindowTest, PortListTellsWhichDeviceItsComNumberIs) {
+  auto* ports = Widget<QComboBox>(form->ComboBox1);
+  ASSERT_NE(ports, nullptr);
+  // The test machine has no serial devices and no COM links.
+  EXPECT_EQ(ports->toolTip().toStdString(), "COM1: no serial device");
+  ports->lineEdit()->end(false);
+  QTest::keyClicks(ports->lineEdit(), "2");
+  EXPECT_EQ(form->ComboBox1->Text(), "COM12");
+  EXPECT_EQ(form->ComboBox1->ItemIndex(), -1);
+  const std::string hint = "COM12: no serial device";
+  EXPECT_EQ(ports->toolTip().toStdString(), hint);
+  EXPECT_EQ(ports->accessibleDescription().toStdString(), "ComboBox1 (" + hint + ")");
 }
 
 TEST_F(MainWindowTest, DebugShowsAndHidesTheDebugPane) {

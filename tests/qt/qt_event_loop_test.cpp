@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTimerEvent>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -73,6 +74,26 @@ TEST(QtEventLoop, TimerTicksRunThroughDispatch) {
   EXPECT_EQ(loop.errors, std::vector<std::string>{"tick failed"});
 }
 
+TEST(QtEventLoop, ATimerDoesNotTickInsideItsOwnTick) {
+  RecordingLoop loop;
+  TTimer timer(nullptr);
+  timer.SetInterval(60000);
+  int depth = 0;
+  int deepest = 0;
+  int ticks = 0;
+  timer.OnTimer = [&](toolkit::TObject*) {
+    ++ticks;
+    deepest = std::max(deepest, ++depth);
+    // Falls due again while this tick pumps messages: let go.
+    if (ticks == 1) Expire(*loop.QtTimerOf(timer));
+    --depth;
+  };
+  Expire(*loop.QtTimerOf(timer));
+  Expire(*loop.QtTimerOf(timer));
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(deepest, 1);
+}
+
 TEST(QtEventLoop, ATimerThatStopsItselfInItsTickIsSafe) {
   RecordingLoop loop;
   TTimer timer(nullptr);
@@ -84,41 +105,78 @@ TEST(QtEventLoop, ATimerThatStopsItselfInItsTickIsSafe) {
   EXPECT_TRUE(loop.errors.empty());
 }
 
-TEST(QtEventLoop, MessageBoxIsModalWithTextTitleAndOk) {
-  QtEventLoop loop;
-  QString text, title;
-  int buttons = 0;
-  bool otherEventRan = false;
-  Later([&] { otherEventRan = true; });
-  Later([&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    text = box->text();
-    title = box->windowTitle();
-    buttons = static_cast<int>(box->buttons().size());
-    box->button(QMessageBox::Ok)->click();
-  });
-  loop.MessageBox("7 bills does not out", "Time Out");
-  EXPECT_EQ(text, "7 bills does not out");
-  EXPECT_EQ(title, "Time Out");
-  EXPECT_EQ(buttons, 1);
-  EXPECT_TRUE(otherEventRan);  // events go on while the box is shown
+// The message box on screen, or nullptr.
+QMessageBox* ShownBox() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (box != nullptr && box->isVisible()) return box;
+  }
+  return nullptr;
 }
 
-TEST(QtEventLoop, ShowExceptionShowsTheMessageAndReturns) {
+// Closes every box on screen and lets the closed ones go.
+void CloseBoxes() {
+  while (QMessageBox* box = ShownBox()) box->button(QMessageBox::Ok)->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(QtEventLoop, MessageBoxIsModalCentredOverTheConsoleAndDoesNotWait) {
   QtEventLoop loop;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  Later([&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    text = box->text();
-    icon = box->icon();
-    box->button(QMessageBox::Ok)->click();
-  });
+  QWidget console;
+  console.setGeometry(100, 100, 600, 300);
+  console.show();
+  QWidget other;  // another window of the desktop is the active one
+  other.setGeometry(750, 450, 200, 100);
+  other.show();
+  other.activateWindow();
+  loop.SetMainWindow(&console);
+  TTimer timer(nullptr);
+  timer.SetInterval(60000);
+  int ticks = 0;
+  timer.OnTimer = [&](toolkit::TObject*) { ++ticks; };
+  // Were the box to wait for its OK, this would close it, and the checks
+  // below would fail rather than hang.
+  Later(CloseBoxes);
+
+  Expire(*loop.QtTimerOf(timer));
+  loop.MessageBox("7 bills does not out", "Time Out");
+  QMessageBox* box = ShownBox();
+  ASSERT_NE(box, nullptr) << "the box waited for its OK";
+  Expire(*loop.QtTimerOf(timer));  // timers go on while it is shown
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(box->text(), "7 bills does not out");
+  EXPECT_EQ(box->windowTitle(), "Time Out");
+  EXPECT_EQ(box->buttons().size(), 1);
+  EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(box->parentWidget(), &console);
+  const QPoint offset = box->geometry().center() - console.geometry().center();
+  EXPECT_LE(offset.manhattanLength(), 4) << "box at " << box->x() << "," << box->y();
+
+  box->button(QMessageBox::Ok)->click();
+  EXPECT_EQ(ShownBox(), nullptr);
+  CloseBoxes();
+}
+
+TEST(QtEventLoop, AnErrorIsShownWithoutWaitingAndTheNextEventRuns) {
+  QtEventLoop loop;
+  Later(CloseBoxes);
+  bool nextRan = false;
   loop.Dispatch([] { throw std::invalid_argument("'x' is not a valid integer value"); });
-  EXPECT_EQ(text, "'x' is not a valid integer value");
-  EXPECT_EQ(icon, QMessageBox::Critical);
+  QMessageBox* box = ShownBox();
+  ASSERT_NE(box, nullptr) << "the error display waited for its OK";
+  loop.Dispatch([&] { nextRan = true; });
+  EXPECT_TRUE(nextRan);
+  EXPECT_EQ(box->text(), "'x' is not a valid integer value");
+  EXPECT_EQ(box->icon(), QMessageBox::Critical);
+  EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+  // A second error while the first is shown gets a box of its own.
+  loop.Dispatch([] { throw std::invalid_argument("'' is not a valid integer value"); });
+  int shown = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    shown += qobject_cast<QMessageBox*>(w) && w->isVisible();
+  EXPECT_EQ(shown, 2);
+  CloseBoxes();
+  EXPECT_EQ(ShownBox(), nullptr);
 }
 
 TEST(QtEventLoop, RunHandlesEventsUntilTerminate) {

@@ -12,12 +12,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -223,6 +225,97 @@ TEST_F(FormBindingTest, PasteKeyIsFilteredButTheMenuPasteIsNot) {
   QTest::keyClick(free, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(form.Free->Text(), "abx9");
   EXPECT_EQ(free->text(), "abx9");
+}
+
+TEST_F(FormBindingTest, TheWidgetEditsAndTheControlHoldsWhatItShows) {
+  auto* edit = Widget<QLineEdit>(*form.Digits);  // "1", digits only, at most 4
+  QMimeData dropped;
+  dropped.setText("5");
+  struct Gesture {
+    const char* name;
+    std::function<void()> act;
+    const char* shown;
+  };
+  const Gesture gestures[] = {
+      {"all selected, 7 typed", [&] { edit->selectAll(), QTest::keyClicks(edit, "7"); }, "7"},
+      {"Home, 9 typed", [&] { QTest::keyClick(edit, Qt::Key_Home), QTest::keyClicks(edit, "9"); },
+       "97"},
+      {"a letter typed", [&] { QTest::keyClicks(edit, "x"); }, "97"},
+      {"Delete after the 9", [&] { QTest::keyClick(edit, Qt::Key_Delete); }, "9"},
+      {"undo", [&] { edit->undo(); }, "97"},
+      {"Backspace in the middle",
+       [&] { edit->setCursorPosition(1), QTest::keyClick(edit, Qt::Key_Backspace); }, "7"},
+      {"text dropped at the front",
+       [&] {
+         const QPoint front(1, edit->height() / 2);
+         QDragEnterEvent enter(front, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(edit, &enter);
+         QDropEvent drop(front, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(edit, &drop);
+       },
+       "57"},
+      {"an input method's result, filtered",
+       [&] {
+         edit->end(false);
+         QInputMethodEvent input;
+         input.setCommitString("1a2");
+         QCoreApplication::sendEvent(edit, &input);
+       },
+       "5712"},
+      {"text set by an assistive tool, cut to the limit",
+       [&] { QAccessible::queryAccessibleInterface(edit)->setText(QAccessible::Value, "123456"); },
+       "1234"},
+  };
+  for (const Gesture& g : gestures) {
+    g.act();
+    EXPECT_EQ(edit->text(), g.shown) << g.name;
+    EXPECT_EQ(form.Digits->Text(), g.shown) << g.name;
+  }
+  // The handler saw the typed characters, the input method's included.
+  EXPECT_EQ(form.seen, (std::vector<char>{'7', '9', 'x', '\b', '1', 'a', '2'}));
+}
+
+TEST_F(FormBindingTest, HeldEnterPressesAButtonOnce) {
+  int clicks = 0;
+  form.Button->OnClick = [&](TObject*) { ++clicks; };
+  auto* button = Widget<QPushButton>(*form.Button);
+  const auto key = [button](QEvent::Type type, bool repeat, quint64 ms) {
+    QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, "\r", repeat);
+    event.setTimestamp(ms);
+    QCoreApplication::sendEvent(button, &event);
+  };
+  key(QEvent::KeyPress, false, 1000);
+  for (int i = 0; i < 5; ++i) key(QEvent::KeyPress, true, 1660 + 40 * i);  // flagged repeats
+  // Repeats as a release and a press at one moment, not flagged.
+  for (int i = 0; i < 5; ++i) {
+    key(QEvent::KeyRelease, false, 1860 + 40 * i);
+    key(QEvent::KeyPress, false, 1860 + 40 * i);
+  }
+  key(QEvent::KeyRelease, false, 2100);
+  EXPECT_EQ(clicks, 1);
+  key(QEvent::KeyPress, false, 2250);  // pressed again
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(FormBindingTest, ComboTextFromAnyWayIsTypedTextAndTheHintIsShown) {
+  auto* combo = Widget<QComboBox>(*form.Combo);
+  int changes = 0;
+  int visits = 0;
+  form.Combo->OnChange = [&](TObject*) { ++changes; };
+  form.Combo->OnMouseEnter = [&](TObject*) { ++visits; };
+  // An assistive tool writes into the list's edit field.
+  QAccessible::queryAccessibleInterface(combo->lineEdit())->setText(QAccessible::Value, "COM12");
+  EXPECT_EQ(form.Combo->Text(), "COM12");
+  EXPECT_EQ(form.Combo->ItemIndex(), -1);
+  EXPECT_EQ(combo->currentText(), "COM12");
+  EXPECT_EQ(changes, 1);
+
+  form.Combo->SetHint("COM1: /dev/ttyUSB0");
+  EXPECT_EQ(combo->toolTip(), "COM1: /dev/ttyUSB0");
+  EXPECT_EQ(combo->accessibleDescription(), "ComboBox1 (COM1: /dev/ttyUSB0)");
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(combo, &enter);
+  EXPECT_EQ(visits, 1);
 }
 
 TEST_F(FormBindingTest, CheckBoxClickTogglesTheControl) {

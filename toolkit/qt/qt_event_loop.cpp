@@ -138,15 +138,32 @@ QTimer* QtEventLoop::QtTimerOf(const TTimer& timer) const {
 }
 
 void QtEventLoop::MessageBox(const std::string& text, const std::string& title) {
-  QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.exec();
+  ShowBox(QMessageBox::NoIcon, ToQString(title), ToQString(text));
 }
 
 void QtEventLoop::ShowException(const std::string& message) {
-  QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), ToQString(message),
-                  QMessageBox::Ok, QApplication::activeWindow());
-  box.exec();
+  ShowBox(QMessageBox::Critical, QCoreApplication::applicationName(), ToQString(message));
+}
+
+void QtEventLoop::ShowBox(int icon, const QString& title, const QString& text) {
+  // Shown and left: the operator must answer it before using the console
+  // again, but the handler that raised it returns at once. A box that waited
+  // in a nested loop would hold its caller, and with it whatever called
+  // that: the poll tick it was raised in (Qt never runs a timer's tick again
+  // while the tick is still running, so no byte would be read until OK), or
+  // the frame whose bytes were being written.
+  QWidget* parent = mainWindow_ != nullptr ? mainWindow_.data() : QApplication::activeWindow();
+  auto* box =
+      new QMessageBox(static_cast<QMessageBox::Icon>(icon), title, text, QMessageBox::Ok, parent);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  // Modal for the whole console, and centred over its window (its parent)
+  // whether or not that window is the active one.
+  box->setWindowModality(Qt::ApplicationModal);
+  box->show();
+}
+
+void QtEventLoop::SetMainWindow(QWidget* window) {
+  mainWindow_ = window;
 }
 
 void QtEventLoop::Terminate() {

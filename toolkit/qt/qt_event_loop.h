@@ -2,6 +2,9 @@
 // on a QTimer, and the message box and the error display are QMessageBoxes.
 #pragma once
 
+#include <QPointer>
+#include <QString>
+#include <QWidget>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -36,9 +39,12 @@ class QtEventLoop : public EventLoop {
   void RestTimer(TTimer& timer) override;
   void ResumeTimer(TTimer& timer) override;
   void WakeTimer(TTimer& timer) override;
-  // Modal, with a nested event loop: timers and posted events go on.
+  // Modal for the operator, centred over the main window, and returning at
+  // once: timers, the serial poll and sending go on while it is shown.
   void MessageBox(const std::string& text, const std::string& title) override;
   void ShowException(const std::string& message) override;
+  // The window the boxes are centred over and belong to.
+  void SetMainWindow(QWidget* window);
   void Terminate() override;
   bool Terminated() const override { return terminated_; }
 
@@ -51,7 +57,10 @@ class QtEventLoop : public EventLoop {
  private:
   // Parent of every QTimer, so that none outlives the loop.
   std::unique_ptr<QObject> timerOwner_;
+  void ShowBox(int icon, const QString& title, const QString& text);
+
   std::map<const TTimer*, QTimer*> timers_;
+  QPointer<QWidget> mainWindow_;
   // The wakes lent to the serial backends (platform/serial/readiness.h): a socket
   // notifier on a descriptor or a single-shot timer, each called once.
   platform::WakeToken Arm(QObject* source, std::function<void()> ready);

@@ -113,17 +113,38 @@ QWidget* FormBinding::Build(TControl& control) {
     auto* w = new QLineEdit(parent);
     w->setMaxLength(edit->MaxLength() > 0 ? edit->MaxLength() : kNoLengthLimit);
     relay_->WatchEdit(*w, *edit);
+    // The widget edits; the control holds what it shows after every change,
+    // however it came (typing, the menu, undo, a drop, an input method, an
+    // assistive tool).
+    QObject::connect(w, &QLineEdit::textChanged, [this, edit](const QString& text) {
+      FromWidget(*edit, [edit, &text] { edit->SetText(ToStdString(text)); });
+    });
     widget = w;
   } else if (auto* combo = dynamic_cast<TComboBox*>(&control)) {
     auto* w = new QComboBox(parent);
     w->setEditable(true);
     w->setInsertPolicy(QComboBox::NoInsert);
     w->setCompleter(nullptr);  // typed text stays as typed: no item gets selected
-    QObject::connect(w, &QComboBox::activated, [combo](int index) {
-      Application().Dispatch([combo, index] { combo->SetItemIndex(index); });
+    relay_->WatchCombo(*w, *combo);
+    QObject::connect(w, &QComboBox::activated, [this, combo](int index) {
+      FromWidget(*combo, [combo, index] { combo->Select(index); });
     });
-    QObject::connect(w->lineEdit(), &QLineEdit::textEdited, [combo](const QString& text) {
-      Application().Dispatch([combo, text] { combo->TypeText(ToStdString(text)); });
+    // Typed, pasted, dropped, undone: no item is selected any more.
+    QObject::connect(w->lineEdit(), &QLineEdit::textEdited, [this, combo](const QString& text) {
+      FromWidget(*combo, [combo, &text] { combo->TypeText(ToStdString(text)); });
+    });
+    // Any other change of the shown text: an item the list took (the arrow
+    // keys, the wheel), or text set by an assistive tool.
+    QObject::connect(w->lineEdit(), &QLineEdit::textChanged, [this, combo, w](const QString& text) {
+      if (ToStdString(text) == combo->Text()) return;
+      const int index = w->currentIndex();
+      FromWidget(*combo, [combo, w, index, &text] {
+        if (index >= 0 && w->itemText(index) == text) {
+          combo->Select(index);
+        } else {
+          combo->TypeText(ToStdString(text));
+        }
+      });
     });
     widget = w;
   } else if (auto* check = dynamic_cast<TCheckBox*>(&control)) {
@@ -182,13 +203,22 @@ void FormBinding::Show() {
 }
 
 void FormBinding::Changed(TControl& control, Change what) {
+  // A change the widget itself made is shown there already: writing it back
+  // would move the cursor and lose the widget's undo history.
+  if (&control == fromWidget_ && (what == Change::Caption || what == Change::ItemIndex)) return;
   if (QWidget* widget = WidgetOf(control)) Mirror(control, *widget, what);
 }
 
+void FormBinding::FromWidget(TControl& control, const std::function<void()>& change) {
+  const TControl* outer = fromWidget_;
+  fromWidget_ = &control;
+  Application().Dispatch(change);
+  fromWidget_ = outer;
+}
+
 void FormBinding::MirrorAll(TControl& control, QWidget& widget) {
-  widget.setAccessibleDescription(ToQString(control.Name));
   for (Change what : {Change::Caption, Change::Enabled, Change::Color, Change::FontColor,
-                      Change::Items, Change::Checked, Change::ReadOnly}) {
+                      Change::Items, Change::Checked, Change::ReadOnly, Change::Hint}) {
     Mirror(control, widget, what);
   }
   if (&control != &form_) widget.setVisible(control.Visible());
@@ -305,6 +335,16 @@ void FormBinding::Mirror(TControl& control, QWidget& widget, Change what) {
     case Change::AccessibleName:
       UpdateAccessibleName(control, widget);
       break;
+    case Change::Hint: {
+      // Assistive tools find a control by its design name, which the
+      // description therefore starts with; the hint follows in brackets.
+      const QString hint = ToQString(control.Hint());
+      widget.setToolTip(hint);
+      QString description = ToQString(control.Name);
+      if (!hint.isEmpty()) description += " (" + hint + ")";
+      widget.setAccessibleDescription(description);
+      break;
+    }
   }
 }
 

@@ -54,6 +54,8 @@ class FormBinding : public ControlObserver {
   void Mirror(TControl& control, QWidget& widget, Change what);
   void MirrorAll(TControl& control, QWidget& widget);
   void UpdateAccessibleName(const TControl& control, QWidget& widget);
+  // Applies a change that came from the control's own widget.
+  void FromWidget(TControl& control, const std::function<void()>& change);
 
   TForm& form_;
   QFont font_;
@@ -61,6 +63,7 @@ class FormBinding : public ControlObserver {
   std::unique_ptr<FormWindow> window_;
   QWidget* content_ = nullptr;
   std::unordered_map<const TControl*, QWidget*> widgets_;
+  const TControl* fromWidget_ = nullptr;
   // Lines waiting for the next flush, per pane, at most a pane's worth each.
   std::map<const TControl*, QStringList> pending_;
   bool flushQueued_ = false;
