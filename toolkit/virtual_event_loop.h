@@ -3,6 +3,13 @@
 // anything; RunFor(8000) makes every tick, poll and device reply of those
 // eight seconds happen at its exact virtual time. Nothing waits on the wall
 // clock.
+//
+// Where the console's behaviour depends on its loop, this loop does what the
+// program's Qt loop does: a message box does not wait for its OK (it is
+// recorded and the caller goes on), and a timer never ticks inside its own
+// tick (TTimer lets such a tick go). What differs: time is virtual, so a
+// Sleep delivers nothing and costs no wall-clock time, and a box is never on
+// screen, so no click can reach it.
 #pragma once
 
 #include <cstdint>
