@@ -19,9 +19,11 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "app/globals.h"
@@ -72,6 +74,37 @@ int IntOption(const QStringList& args, const char* option, int fallback) {
   return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
 }
 
+// Runs an action once the window is on the screen (its first expose), or
+// after two seconds if no expose comes (a window started minimised), as a
+// technician would click: Start Protocol blocks for a frame's pauses, which
+// should not hold up the first paint.
+class AfterFirstExpose : public QObject {
+ public:
+  AfterFirstExpose(QWidget& window, std::function<void()> action) : action_(std::move(action)) {
+    window.winId();  // the native window, so that its expose can be watched
+    if (QWindow* handle = window.windowHandle()) handle->installEventFilter(this);
+    QTimer::singleShot(2000, this, [this] { Run(); });
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      // After the expose has been handled and painted.
+      QTimer::singleShot(0, this, [this] { Run(); });
+    }
+    return false;
+  }
+
+ private:
+  void Run() {
+    if (!action_) return;
+    std::function<void()> action = std::move(action_);
+    action_ = nullptr;
+    action();
+  }
+  std::function<void()> action_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +130,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<toolkit::qt::Trace> trace = toolkit::qt::Trace::FromEnvironment();
   std::unique_ptr<app::TForm1> form;
   std::unique_ptr<toolkit::qt::FormBinding> window;
+  std::unique_ptr<AfterFirstExpose> startProtocol;
   loop.Dispatch([&] {
     form = std::make_unique<app::TForm1>(nullptr);
     form->Created();
@@ -113,7 +147,7 @@ int main(int argc, char** argv) {
     const ScreenshotRequest screenshot = ScreenshotWanted(QApplication::arguments());
     const QStringList args = QApplication::arguments();
     if (HasOption(args, "--start-protocol")) {
-      QTimer::singleShot(0, window->Window(), [&form] {
+      startProtocol = std::make_unique<AfterFirstExpose>(*window->Window(), [&form] {
         toolkit::Application().Dispatch([&] { form->StartBtn->Click(); });
       });
     }
@@ -130,6 +164,7 @@ int main(int argc, char** argv) {
   // The window goes before the form; the form's destruction handler runs
   // while its controls still exist.
   loop.Dispatch([&] {
+    startProtocol.reset();
     window.reset();
     form.reset();
   });

@@ -76,5 +76,8 @@ int main(int argc, char** argv) {
     window.reset();
     form.reset();
   });
+  // An error shown where no window is left (at start-up, or as the window
+  // went) stays until the operator has read it.
+  loop.WaitForBoxes();
   return 0;
 }

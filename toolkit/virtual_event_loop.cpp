@@ -134,16 +134,22 @@ void VirtualEventLoop::Post(std::uint64_t atMs, std::function<void()> event) {
 }
 
 std::uint64_t VirtualEventLoop::PostCancellable(std::uint64_t atMs, std::function<void()> event) {
+  // Tokens are unique in the process, not per loop: a port that outlives one
+  // loop must not cancel another loop's event.
+  static std::uint64_t nextToken = 1;
   const Due key{atMs, seq_++};
   posted_.emplace(key, std::move(event));
-  cancellable_[key.seq + 1] = key;  // tokens are never 0
-  return key.seq + 1;
+  const std::uint64_t token = nextToken++;
+  cancellable_[token] = key;
+  cancellableBySeq_[key.seq] = token;
+  return token;
 }
 
 bool VirtualEventLoop::Cancel(std::uint64_t token) {
   auto it = cancellable_.find(token);
   if (it == cancellable_.end()) return false;
   const bool erased = posted_.erase(it->second) > 0;
+  cancellableBySeq_.erase(it->second.seq);
   cancellable_.erase(it);
   return erased;
 }
@@ -184,7 +190,10 @@ bool VirtualEventLoop::DeliverNext(std::uint64_t limit) {
     auto it = posted_.begin();
     if (it->first.at > now_) now_ = it->first.at;
     std::function<void()> event = std::move(it->second);
-    cancellable_.erase(it->first.seq + 1);
+    if (auto c = cancellableBySeq_.find(it->first.seq); c != cancellableBySeq_.end()) {
+      cancellable_.erase(c->second);
+      cancellableBySeq_.erase(c);
+    }
     posted_.erase(it);
     ++deliveries_;
     Dispatch(event);

@@ -105,7 +105,8 @@ class VirtualEventLoop : public EventLoop {
   platform::ReadinessHooks previousReadiness_;
   bool terminated_ = false;
   std::uint64_t deliveries_ = 0;
-  std::map<std::uint64_t, Due> cancellable_;
+  std::map<std::uint64_t, Due> cancellable_;                 // by token
+  std::map<std::uint64_t, std::uint64_t> cancellableBySeq_;  // token by event
 };
 
 }  // namespace toolkit

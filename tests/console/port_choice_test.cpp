@@ -96,7 +96,9 @@ TEST_F(TypedPortTest, TheTooltipNamesTheDeviceBehindTheComNumber) {
   EXPECT_EQ(form->ComboBox1->Hint(), "\"COM99\" is not a port: COM1 to COM16");
   form->ComboBox1->Select(2);
   EXPECT_EQ(form->ComboBox1->Hint(), hintOf("COM3"));
-  // A linked COM number shows the device the link points to.
+#ifndef _WIN32
+  // A linked COM number shows the device the link points to (links are how
+  // COM numbers reach devices on POSIX systems only).
   std::filesystem::create_directories(prefix.File("dosdevices"));
   std::filesystem::create_symlink("/dev/ttyUSB0", prefix.File("dosdevices/com3"));
   std::filesystem::create_symlink("../by-id/usb-FTDI", prefix.File("dosdevices/com4"));
@@ -104,6 +106,7 @@ TEST_F(TypedPortTest, TheTooltipNamesTheDeviceBehindTheComNumber) {
   EXPECT_EQ(form->ComboBox1->Hint(), "COM3: /dev/ttyUSB0");
   form->ComboBox1->TypeText("COM4");
   EXPECT_EQ(form->ComboBox1->Hint(), "COM4: " + prefix.File("by-id/usb-FTDI"));
+#endif
 }
 
 }  // namespace

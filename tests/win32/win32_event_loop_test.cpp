@@ -132,6 +132,18 @@ TEST(Win32EventLoop, MessageBoxReturnsAtOnceAndTheLoopGoesOn) {
   ::DestroyWindow(main);
 }
 
+TEST(Win32EventLoop, AnErrorWithoutAWindowWaitsForTheOperator) {
+  Win32EventLoop loop;
+  loop.ShowException("Start-up failed.");
+  ASSERT_EQ(loop.Boxes().Open().size(), 1u);
+  HWND box = loop.Boxes().Open()[0];
+  EXPECT_EQ(BoxText(box), "Start-up failed.");
+  ::PostMessageA(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  loop.WaitForBoxes();  // returns once the operator has closed it
+  EXPECT_TRUE(loop.Boxes().Open().empty());
+  EXPECT_FALSE(::IsWindow(box));
+}
+
 TEST(Win32EventLoop, RunHandlesMessagesUntilTerminate) {
   Win32EventLoop loop;
   TTimer timer(nullptr);

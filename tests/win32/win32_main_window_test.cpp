@@ -220,11 +220,18 @@ TEST_F(Win32MainWindowTest, PaneDropsItsOldestLinesWithTheControl) {
 
 TEST_F(Win32MainWindowTest, ListsCheckBoxAndDebugPaneFollowTheOperator) {
   HWND port = Handle(form->ComboBox1);
+  int changes = 0, entered = 0;
+  form->ComboBox1->OnChange = [&](toolkit::TObject*) { ++changes; };
+  form->ComboBox1->OnEnter = [&](toolkit::TObject*) { ++entered; };
+  ::SetFocus(port);
+  loop.ProcessMessages();
+  EXPECT_EQ(entered, 1);
   ::SendMessageA(port, CB_SETCURSEL, 2, 0);
   ::SendMessageA(::GetParent(port), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(port), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(port));
   EXPECT_EQ(form->ComboBox1->ItemIndex(), 2);
   EXPECT_EQ(form->ComboBox1->Text(), "COM3");
+  EXPECT_EQ(changes, 1);
   ::SetWindowTextA(port, "COM12");
   ::SendMessageA(::GetParent(port), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(port), CBN_EDITCHANGE),
                  reinterpret_cast<LPARAM>(port));

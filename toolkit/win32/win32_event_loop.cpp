@@ -94,6 +94,15 @@ void Win32EventLoop::Run() {
   terminated_ = true;
 }
 
+void Win32EventLoop::WaitForBoxes() {
+  MSG msg;
+  while (!boxes_->Open().empty()) {
+    const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;
+    Handle(msg);
+  }
+}
+
 void Win32EventLoop::Sleep(std::uint32_t milliseconds) {
   ::Sleep(milliseconds);
 }

@@ -47,6 +47,9 @@ class Win32EventLoop : public EventLoop {
 
   // Handles messages until Terminate; returns at once if it came already.
   void Run();
+  // Handles messages until every box is closed: a box raised where no main
+  // window is left (an error at start-up) is not lost with the program.
+  void WaitForBoxes();
   // The window the boxes belong to (disabled while one stands).
   void SetMainWindow(HWND window);
   // Sees every key message before the dialog keys are handled, so that a

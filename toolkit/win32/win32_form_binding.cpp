@@ -398,7 +398,9 @@ LRESULT FormBinding::Command(WPARAM wParam, LPARAM lParam) {
   } else if (auto* combo = dynamic_cast<TComboBox*>(control)) {
     if (code == CBN_SELCHANGE) {
       const int index = static_cast<int>(::SendMessageA(child, CB_GETCURSEL, 0, 0));
-      Application().Dispatch([combo, index] { combo->SetItemIndex(index); });
+      Application().Dispatch([combo, index] { combo->Select(index); });
+    } else if (code == CBN_SETFOCUS) {
+      Application().Dispatch([combo] { combo->Enter(); });
     } else if (code == CBN_EDITCHANGE) {
       const std::string text = WindowText(child);
       Application().Dispatch([combo, text] { combo->TypeText(text); });
