@@ -10,6 +10,7 @@ std::string LogFilePath;
 std::string RecordFilePath;
 comm::TComm* Comm1 = nullptr;
 protocol::ReplyAssembler ReplyAssembly;
+std::uint64_t ScannedInputBlock = 0;
 std::int32_t TestCountAccumulator = 0;
 bool StatusButtonShowsStart = true;
 std::uint32_t StatusTickCount = 0;
@@ -28,6 +29,7 @@ void ResetProgramState() {
   LogFile.Close();
   Comm1 = nullptr;
   ReplyAssembly.Reset();
+  ScannedInputBlock = 0;
   TestCountAccumulator = 0;
   StatusButtonShowsStart = true;
   StatusTickCount = 0;

@@ -31,6 +31,9 @@ extern comm::TComm* Comm1;
 // The reply being assembled from the received bytes (RxFrame, FramePos,
 // FrameInProgress); it lives from one receive call to the next.
 extern protocol::ReplyAssembler ReplyAssembly;
+// The number of the last block of Comm1 that the receive handler scanned
+// (comm::TComm::InputBlock): a block handed back again is not scanned twice.
+extern std::uint64_t ScannedInputBlock;
 // The bill record's count, built from a 'y' and a 'z' reply.
 extern std::int32_t TestCountAccumulator;
 

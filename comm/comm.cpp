@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/paths.h"
-#include "platform/serial/readiness.h"
 #include "platform/serial/comm_api_names.h"
+#include "platform/serial/readiness.h"
 #include "toolkit/event_loop.h"
 
 namespace comm {
@@ -16,6 +16,9 @@ constexpr TBaudRate kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400};
 constexpr int kPortChoices = 8;  // the list positions that name a port: COM1 ... COM8
 constexpr std::uint32_t kPollIntervalMs = 10;
 constexpr DWORD kQueueSize = 8192;
+// Block numbers are unique across components, so a new component's first
+// block is never taken for one its predecessor handed out.
+std::uint64_t lastInputBlock = 0;
 
 // RM460_PLAIN_POLL=1 keeps the poll ticking every 10 ms, never resting: the
 // tests run once in each way, and it rules the rest out when a fault is hunted.
@@ -63,6 +66,12 @@ TComm::~TComm() {
 
 bool TComm::Live() const {
   return FPortHandle != nullptr && !FLineLost;
+}
+
+bool TComm::ClearErrors(DWORD& errors, platform::COMSTAT& stat) {
+  if (!platform::ClearCommError(FPortHandle, &errors, &stat)) return false;
+  if (stat.cbInQue == 0) FLastQuietMs = toolkit::Application().NowMs();
+  return true;
 }
 
 // --- lifecycle -------------------------------------------------------------
@@ -231,7 +240,7 @@ void TComm::ProcTimer(TObject*) {
 
   DWORD errors = 0;
   platform::COMSTAT stat{};
-  if (!platform::ClearCommError(FPortHandle, &errors, &stat)) {
+  if (!ClearErrors(errors, stat)) {
     // The handle is open but the device is gone: the flags and the queue
     // count mean nothing, so the tick ends here.
     FLineLost = true;
@@ -258,6 +267,8 @@ void TComm::ProcTimer(TObject*) {
 void TComm::RestIfQuiet() {
   if (!FMayRest || !FTimer->Enabled() || FTimer->Resting()) return;
   if (OnModemStateChange || OnReceiveError) return;
+  // The owner is waiting to learn whether the line falls silent.
+  if (toolkit::Application().NowMs() < FWatchUntilMs) return;
   if (Live()) {
     // An error of this tick is not "quiet": the next tick replaces it, as it
     // would have without the rest.
@@ -267,6 +278,11 @@ void TComm::RestIfQuiet() {
     if (!platform::ArmCommWake(FPortHandle, [this] { PortReady(); })) return;
   }
   FTimer->Rest();
+}
+
+void TComm::WatchForSilence(std::uint32_t ms) {
+  FWatchUntilMs = ms == 0 ? 0 : toolkit::Application().NowMs() + ms;
+  if (ms != 0 && FTimer->Resting()) FTimer->Wake();
 }
 
 void TComm::PortReady() {
@@ -287,9 +303,8 @@ void TComm::RefreshCommError() const {
   if (!FTimer->Resting() || !Live()) return;
   DWORD errors = 0;
   platform::COMSTAT stat{};
-  if (platform::ClearCommError(FPortHandle, &errors, &stat)) {
-    const_cast<TComm*>(this)->FCommError = errors;
-  }
+  TComm* self = const_cast<TComm*>(this);
+  if (self->ClearErrors(errors, stat)) self->FCommError = errors;
 }
 
 DWORD TComm::ReadCommEvent() const {
@@ -348,7 +363,7 @@ void TComm::ReadProcess() {
   if (!Live()) return;
   DWORD errors = 0;
   platform::COMSTAT stat{};
-  if (!platform::ClearCommError(FPortHandle, &errors, &stat)) return;
+  if (!ClearErrors(errors, stat)) return;
   FCommError = errors;
   if (stat.cbInQue == 0) return;
 
@@ -367,6 +382,7 @@ void TComm::ReadProcess() {
   got = std::min(got, count);
   FInput.assign(reinterpret_cast<const char*>(FInBuffer.get()), got);
   FInputBytes.assign(FInBuffer.get(), FInBuffer.get() + got);
+  FInputBlock = ++lastInputBlock;
 }
 
 AnsiString TComm::ReadInputData() {
@@ -384,7 +400,7 @@ DWORD TComm::ReadInDataCount() {
   // The flags this call clears in the driver are deliberately not kept.
   DWORD errors = 0;
   platform::COMSTAT stat{};
-  if (!platform::ClearCommError(FPortHandle, &errors, &stat)) return 0;
+  if (!ClearErrors(errors, stat)) return 0;
   return stat.cbInQue;
 }
 

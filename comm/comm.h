@@ -146,6 +146,19 @@ class TComm : public TComponent {
   void ReceiveError(DWORD EventMask);
   void ReadProcess();
 
+  // The number of the block that ReadInputData and ReadInputByte hand out,
+  // unique in the process (0 before any read). A read that brings nothing
+  // new (an empty queue, an overflow, a failed read) hands back the previous
+  // block under its old number, so a caller can tell it has seen it.
+  std::uint64_t InputBlock() const { return FInputBlock; }
+  // The loop time at which the component last found the receive queue
+  // empty (0 before any): the line was silent then.
+  std::uint64_t LastQuietMs() const { return FLastQuietMs; }
+  // The poll goes on ticking for ms from now even where it could rest, so
+  // that the line's falling silent that long is seen (LastQuietMs); 0 lets
+  // it rest again at once.
+  void WatchForSilence(std::uint32_t ms);
+
   // Why the last OpenComm failed, in the system's words ("" after a success),
   // and the device the port name resolved to; the console tells the operator.
   const std::string& LastOpenError() const { return FLastOpenError; }
@@ -174,6 +187,8 @@ class TComm : public TComponent {
 
   // A handle is held and the line has not been lost: port calls can be made.
   bool Live() const;
+  // ClearCommError on the port, noting when it found the receive queue empty.
+  bool ClearErrors(DWORD& errors, platform::COMSTAT& stat);
   // At the end of a tick: rests the poll if nothing can be observed.
   void RestIfQuiet();
   // The port has something to tell a resting poll.
@@ -205,6 +220,9 @@ class TComm : public TComponent {
   bool FRTSStatus = false;
   AnsiString FInput;
   DynamicArray FInputBytes;
+  std::uint64_t FInputBlock = 0;
+  std::uint64_t FLastQuietMs = 0;
+  std::uint64_t FWatchUntilMs = 0;
   DWORD FCommEvent = 0;
   DWORD FCommError = 0;
   bool FCDHolding = false;

@@ -2,9 +2,10 @@
 // console on the virtual loop reads the input from a simulated COM1 in reads
 // of the sizes the input chooses, each read by Comm1ReceiveData as the 10 ms
 // poll calls it. Beside the sanitizers' checks it holds the console to
-// its rules: the assembly position stays within a frame, every pane line is
-// one the console can write, and every frame it sends is a frame of the
-// command table for the ID in the window.
+// its rules: the assembly position stays within a frame, the received lines
+// are exactly those of the reference model in tests/support, every pane
+// line is one the console can write, and every frame it sends is a frame of
+// the command table for the ID in the window.
 //
 // Input layout:
 //   byte 0, 1  the ID edits (Edi10th, Edi1th): '0' + b % 10 below 0xF0,
@@ -13,7 +14,10 @@
 //   byte 3     bit 0: Debug checked; bit 1: the record file cannot be
 //              written; bits 2-4: BillsRemaining
 //   byte 4     the text of EdiOutBill, from a small table
-//   then       reads: a length byte (1 + b % 64 bytes), then that many bytes
+//   then       reads: a length byte, then that many bytes (1 + b % 64); bit 6
+//              of the length byte: the first read of them fails (the handler
+//              is handed the previous block), bit 7: the line then stays
+//              silent for 100 ms
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +37,7 @@
 #include "platform/serial/simulated_port.h"
 #include "protocol/command_table.h"
 #include "protocol/frame.h"
+#include "tests/support/line_model.h"
 #include "toolkit/control.h"
 #include "toolkit/memo.h"
 #include "toolkit/virtual_event_loop.h"
@@ -112,7 +117,8 @@ class Console {
     Reset(data);
     std::vector<std::string> reads;
     for (std::size_t pos = 5; pos < size;) {
-      const std::size_t want = 1 + data[pos++] % 64;
+      const std::uint8_t lengthByte = data[pos++];
+      const std::size_t want = 1 + lengthByte % 64;
       const std::size_t n = std::min(want, size - pos);
       if (n == 0) break;
       const std::vector<platform::BYTE> bytes(data + pos, data + pos + n);
@@ -120,13 +126,22 @@ class Console {
       port_->Deliver(bytes);
       // What the poll does when bytes are queued; the poll itself adds
       // nothing to this path but time.
+      if ((lengthByte & 0x40) != 0) {
+        port_->SetReadFails(true);
+        form_->Comm1ReceiveData(app::Comm1);
+        port_->SetReadFails(false);
+        reads.push_back("");  // nothing new was read
+      }
       form_->Comm1ReceiveData(app::Comm1);
       if (port_->ReadableCount() != 0) Fail("a read left bytes behind", "");
+      // A broken run never holds the assembly: ten bytes are a reply or
+      // give way at once.
       const int framePos = app::ReplyAssembly.FramePos();
-      if (framePos < 0 || framePos > static_cast<int>(protocol::FrameSize)) {
+      if (framePos < 0 || framePos >= static_cast<int>(protocol::FrameSize)) {
         Fail("FramePos out of range", std::to_string(framePos));
       }
       reads.push_back(protocol::HexLine(bytes.data(), bytes.size()));
+      if ((lengthByte & 0x80) != 0) loop_.RunFor(100);
     }
     Check(reads);
   }
@@ -174,6 +189,17 @@ class Console {
       (line.rfind("Tx : ", 0) == 0 ? sent : received).push_back(line);
     }
     if (received != memo2_.lines) Fail("Memo4 and Memo2 differ", "");
+    // The reference model, fed what the port handed out and when the line
+    // was seen silent, expects exactly these received lines.
+    std::vector<std::string> expected;
+    for (const line_model::Heard& heard :
+         line_model::Expect(line_model::ReadCollector().Take(port_->Calls()))) {
+      expected.push_back(line_model::TrafficLine(heard));
+    }
+    if (expected != memo2_.lines) {
+      Fail("received lines differ from the model's",
+           std::to_string(expected.size()) + " vs " + std::to_string(memo2_.lines.size()));
+    }
 
     const std::vector<platform::BYTE>& written = port_->Written();
     if (written.size() != sent.size() * protocol::FrameSize) {

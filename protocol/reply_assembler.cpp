@@ -1,59 +1,69 @@
 #include "protocol/reply_assembler.h"
 
+#include <algorithm>
 #include <array>
 
 namespace protocol {
 
-void ReplyAssembler::Start() {
-  frameInProgress_ = true;
-  framePos_ = 0;
-}
-
-std::vector<ReceivedItem> ReplyAssembler::Scan(std::string_view bytes) {
+std::vector<ReceivedItem> ReplyAssembler::Scan(std::string_view bytes, std::uint64_t nowMs) {
   std::vector<ReceivedItem> items;
+  if (!bytes.empty()) lastByteMs_ = nowMs;
   for (char c : bytes) {
     const auto b = static_cast<std::uint8_t>(c);
 
     if (!frameInProgress_) {
-      // Data bytes are not acknowledgements: a 0x06 or 0x0A that arrives
-      // while a reply is being assembled is frame data only, so these two
-      // rules are applied only between replies.
       if (b == ACK) {
         items.push_back({ReceivedItem::Kind::Ack});
       } else if (b == FailureByte) {
         items.push_back({ReceivedItem::Kind::Failure});
       } else if (b == STX) {
-        Start();
+        frameInProgress_ = true;
+        framePos_ = 0;
       }
       if (!frameInProgress_) continue;
-    } else if (framePos_ == static_cast<int>(FrameSize)) {
-      // Ten bytes held and the tenth was not ETX. A broken frame does not
-      // swallow the next good one: an STX here starts a new reply; any other
-      // byte is discarded and ends the assembly.
-      if (b != STX) {
-        frameInProgress_ = false;
-        continue;
-      }
-      Start();
     }
 
     rxFrame_[static_cast<std::size_t>(framePos_)] = b;
     ++framePos_;
-    if (framePos_ == static_cast<int>(FrameSize) && rxFrame_[FrameSize - 1] == ETX) {
+    if (framePos_ < static_cast<int>(FrameSize)) continue;
+    if (rxFrame_[FrameSize - 1] == ETX) {
       // Every complete reply is returned from its own ten bytes, before a
       // later reply in the same read can overwrite them.
       items.push_back({ReceivedItem::Kind::Reply, rxFrame_});
       framePos_ = 0;
       frameInProgress_ = false;
+    } else {
+      StartAgainInsideBrokenRun();
     }
   }
   return items;
+}
+
+void ReplyAssembler::StartAgainInsideBrokenRun() {
+  // The bytes skipped here are not reported even when they are 0x06 or 0x0A:
+  // they may be data of the reply that the run broke.
+  for (std::size_t k = 1; k < FrameSize; ++k) {
+    if (rxFrame_[k] != STX) continue;
+    std::copy(rxFrame_.begin() + static_cast<long>(k), rxFrame_.end(), rxFrame_.begin());
+    framePos_ = static_cast<int>(FrameSize - k);
+    return;
+  }
+  framePos_ = 0;
+  frameInProgress_ = false;
+}
+
+void ReplyAssembler::LineQuietAt(std::uint64_t quietMs) {
+  if (frameInProgress_ && quietMs >= lastByteMs_ + StaleFrameMs) {
+    framePos_ = 0;
+    frameInProgress_ = false;
+  }
 }
 
 void ReplyAssembler::Reset() {
   rxFrame_ = {};
   framePos_ = 0;
   frameInProgress_ = false;
+  lastByteMs_ = 0;
 }
 
 std::string AckText(std::uint32_t pendingCommand) {

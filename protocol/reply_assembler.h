@@ -17,16 +17,37 @@ struct ReceivedItem {
   CommandFrame frame{};  // Reply only: the reply's own ten bytes
 };
 
+// The silence that ends a partial reply: longer than a whole frame takes at
+// the slowest rate the console offers (10 bytes of 10 bits at 1200 baud,
+// 83.3 ms), so 84 ms or more. A dispenser sends a reply in one go; after
+// such a silence the rest of it is not coming.
+inline constexpr std::uint64_t StaleFrameMs = 84;
+
+// How the line is kept in step (every rule keeps a byte that may be the
+// start of a good reply, and never reports a byte that may be frame data):
+//
+// - Between replies a 0x06 is an ACK and a 0x0A a failure byte, each
+//   reported; an STX starts a reply; any other byte is dropped.
+// - From an STX on, the next nine bytes are the reply's, whatever their
+//   value: a 0x06, 0x0A or STX among them is frame data.
+// - Ten bytes ending in ETX are a reply. Ten bytes that do not end in ETX
+//   are a broken run: the assembly starts again at the first STX among its
+//   last nine bytes (that STX may open a good reply that lost its start to
+//   the broken one); without one, the run is dropped and the next byte is
+//   read as between replies, so an ACK or failure byte there is reported.
+// - A partial reply that the line has left silent for StaleFrameMs is
+//   dropped, so that a stray STX cannot hold the assembly
+//   and swallow the next ACK or reply.
 class ReplyAssembler {
  public:
   // Scans one read, byte by byte, and returns in byte order the ACKs, the
-  // failure bytes and every reply completed during the scan.
-  //
-  // A byte counts as ACK or failure byte only while no reply is being
-  // assembled; inside a reply it is frame data. Ten bytes whose tenth is not
-  // ETX are a broken frame: the next byte ends it, and starts a new reply if
-  // it is an STX (any other byte there is discarded).
-  std::vector<ReceivedItem> Scan(std::string_view bytes);
+  // failure bytes and every reply completed during the scan. nowMs is the
+  // time of the read on the loop's clock.
+  std::vector<ReceivedItem> Scan(std::string_view bytes, std::uint64_t nowMs = 0);
+
+  // The line was seen with nothing waiting at quietMs: a partial reply whose
+  // last byte came StaleFrameMs or more before that is dropped.
+  void LineQuietAt(std::uint64_t quietMs);
 
   // A new connection starts clean.
   void Reset();
@@ -38,11 +59,12 @@ class ReplyAssembler {
   const CommandFrame& RxFrame() const { return rxFrame_; }
 
  private:
-  void Start();
+  void StartAgainInsideBrokenRun();
 
   CommandFrame rxFrame_{};
   int framePos_ = 0;
   bool frameInProgress_ = false;
+  std::uint64_t lastByteMs_ = 0;
 };
 
 // The text shown for an ACK, chosen by PendingCommand; "" outside 0 to 10.

@@ -24,7 +24,12 @@ void TForm1::Comm1ReceiveData(TObject*) {
   const std::uint8_t id10 = IdTens();
   const std::uint8_t id1 = IdUnits();
   if (Comm1 == nullptr) return;
-  const std::string bytes = Comm1->ReadInputData();
+  std::string bytes = Comm1->ReadInputData();
+  // After an overflow or a failed read the component hands back the block
+  // it handed out before; those bytes were scanned when they came, and a
+  // second scan would show their ACKs and decode their replies again.
+  if (Comm1->InputBlock() == ScannedInputBlock) bytes.clear();
+  ScannedInputBlock = Comm1->InputBlock();
 
   if (Debug->Checked()) {
     Memo3->Append(
@@ -32,7 +37,11 @@ void TForm1::Comm1ReceiveData(TObject*) {
   }
 
   std::vector<protocol::CommandFrame> replies;
-  for (const protocol::ReceivedItem& item : ReplyAssembly.Scan(bytes)) {
+  // A partial reply that the line left silent is dropped before the new
+  // bytes are scanned (the rule is written down beside the assembler).
+  ReplyAssembly.LineQuietAt(Comm1->LastQuietMs());
+  for (const protocol::ReceivedItem& item :
+       ReplyAssembly.Scan(bytes, toolkit::Application().NowMs())) {
     switch (item.kind) {
       case protocol::ReceivedItem::Kind::Ack:
         ShowReceived(*this, "Rx : 06");
@@ -47,6 +56,13 @@ void TForm1::Comm1ReceiveData(TObject*) {
         replies.push_back(item.frame);
         break;
     }
+  }
+
+  // While a partial reply waits, the poll keeps looking at the line long
+  // enough to see it fall silent, even where it would otherwise rest.
+  if (!bytes.empty()) {
+    Comm1->WatchForSilence(
+        ReplyAssembly.FrameInProgress() ? static_cast<std::uint32_t>(protocol::StaleFrameMs) : 0);
   }
 
   // Every reply completed in this read is decoded from its own ten bytes, in

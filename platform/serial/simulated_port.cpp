@@ -270,7 +270,7 @@ std::size_t SimulatedPort::CountCalls(const std::string& name) const {
 
 void SimulatedPort::Log(std::string name, std::vector<DWORD> args, bool result,
                         std::vector<BYTE> bytes) {
-  calls_.push_back({std::move(name), std::move(args), std::move(bytes), result});
+  calls_.push_back({std::move(name), std::move(args), std::move(bytes), result, TickCountMs()});
 }
 
 bool SimulatedPort::Gone(const char* call, std::vector<DWORD> args) {

@@ -43,6 +43,7 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
     std::vector<DWORD> args;  // the call's numeric arguments, in order
     std::vector<BYTE> bytes;  // bytes written (WriteFile) or read (ReadFile)
     bool result = false;
+    std::uint64_t atMs = 0;  // the platform tick when the call was made
   };
 
   static std::shared_ptr<SimulatedPort> Create();

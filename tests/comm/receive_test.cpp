@@ -281,6 +281,48 @@ TEST_F(CommReceiveTest, FailedReadKeepsThePreviousBlock) {
   EXPECT_EQ(comm.ReadInputData(), "lost");
 }
 
+TEST_F(CommReceiveTest, AHandedBackBlockKeepsItsNumber) {
+  port->Deliver("one");
+  comm.ReadInputData();
+  const std::uint64_t one = comm.InputBlock();
+  EXPECT_NE(one, 0u);
+  // Nothing queued, a failed read, an overflow: the same block again.
+  comm.ReadInputData();
+  EXPECT_EQ(comm.InputBlock(), one);
+  port->SetReadFails(true);
+  port->Deliver("two");
+  EXPECT_EQ(comm.ReadInputData(), "one");
+  EXPECT_EQ(comm.InputBlock(), one);
+  port->SetReadFails(false);
+  EXPECT_EQ(comm.ReadInputData(), "two");
+  const std::uint64_t two = comm.InputBlock();
+  EXPECT_NE(two, one);
+  port->Deliver(Bytes(8193));
+  EXPECT_EQ(comm.ReadInputData(), "two");
+  EXPECT_EQ(comm.InputBlock(), two);
+
+  // A new component's blocks are never numbered like its predecessor's.
+  comm.SetPortOpen(false);
+  TComm& next = MakeOpen();
+  EXPECT_EQ(next.InputBlock(), 0u);
+  port->Deliver("x");
+  next.ReadInputData();
+  EXPECT_GT(next.InputBlock(), two);
+}
+
+TEST_F(CommReceiveTest, APollThatFindsTheQueueEmptyNotesTheSilence) {
+  comm.SetRThreshold(1);
+  loop.RunFor(30);
+  const std::uint64_t quiet = comm.LastQuietMs();
+  EXPECT_EQ(quiet, loop.NowMs());
+  port->Deliver("abc");
+  loop.RunFor(10);
+  EXPECT_THAT(reads, ElementsAre("abc"));
+  EXPECT_EQ(comm.LastQuietMs(), quiet);
+  loop.RunFor(10);
+  EXPECT_EQ(comm.LastQuietMs(), loop.NowMs());
+}
+
 TEST_F(CommReceiveTest, ClosedComponentReadsNothing) {
   port->Deliver("kept");
   comm.ReadInputData();

@@ -1,5 +1,7 @@
 // The receive handler: acknowledgement and failure reports, reply assembly
 // across reads, the "Rx : " lines, the debug dump.
+#include <functional>
+
 #include "tests/console/console_fixture.h"
 
 namespace console_test {
@@ -101,6 +103,60 @@ TEST_F(ReceiveTest, ABrokenFrameDoesNotSwallowTheNextGoodOne) {
   Receive(Cat({broken, Bytes(Reply('c', '0', '0', '0', '5'))}));
   EXPECT_EQ(Lines(form->Memo1), std::vector<std::string>{">> Total Count = 5"});
   EXPECT_EQ(form->Memo2->LineCount(), 1u);
+}
+
+TEST_F(ReceiveTest, AStrayStxOnAnIdleLineLetsTheNextAckThrough) {
+  app::PendingCommand = 2;
+  Receive({protocol::STX});
+  loop.RunFor(200);  // the line falls silent
+  Receive({protocol::ACK});
+  EXPECT_EQ(Lines(form->Memo2), std::vector<std::string>{"Rx : 06"});
+  EXPECT_EQ(Lines(form->Memo1), std::vector<std::string>{">> Clear Error message...OK"});
+}
+
+TEST_F(ReceiveTest, AReplyHeldUpWhileTheWindowWasBusyIsNotTakenForSilence) {
+  // The rest of the reply arrives while the window sleeps; no poll saw the
+  // line silent, so the start of the reply is kept.
+  const auto reply = Bytes(Reply('c', '0', '0', '1', '7'));
+  Receive({reply.begin(), reply.begin() + 4});
+  port->Deliver(std::vector<platform::BYTE>(reply.begin() + 4, reply.end()), loop.NowMs() + 20);
+  loop.Sleep(500);
+  loop.RunFor(10);
+  EXPECT_EQ(Lines(form->Memo1), std::vector<std::string>{">> Total Count = 17"});
+}
+
+TEST_F(ReceiveTest, ABlockHandedBackAfterAFailedReadOrAnOverflowIsNotScannedAgain) {
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+  };
+  const Case cases[] = {
+      {"failed read",
+       [&] {
+         port->SetReadFails(true);
+         Receive({0x41});
+         port->SetReadFails(false);
+       }},
+      {"overflow", [&] { Receive(std::vector<platform::BYTE>(comm::InBufferSize + 1, 0x41)); }},
+  };
+  app::PendingCommand = 4;
+  form->Debug->Click();
+  for (const Case& c : cases) {
+    form->Memo1->Clear();
+    form->Memo2->Clear();
+    form->Memo3->Clear();
+    Receive(Cat({{protocol::ACK}, Bytes(Reply('c', '0', '0', '0', '3'))}));
+    c.fault();
+    // The handler ran on the handed-back block and found nothing new in it.
+    EXPECT_EQ(Lines(form->Memo3).back(), "") << c.name;
+    EXPECT_EQ(Lines(form->Memo1),
+              (std::vector<std::string>{">> Disable Key ...OK", ">> Total Count = 3"}))
+        << c.name;
+    EXPECT_EQ(form->Memo2->LineCount(), 2u) << c.name;
+    loop.RunFor(50);
+    Receive({protocol::ACK});
+    EXPECT_EQ(form->Memo1->LineCount(), 3u) << c.name;
+  }
 }
 
 TEST_F(ReceiveTest, AnStxInsideAReplyIsData) {

@@ -70,17 +70,67 @@ TEST(ReplyAssembler, AckAndFailureBetweenRepliesInByteOrder) {
             (std::vector<std::string>{"Rx : 06", "Rx : 0a", Rx(kTotal), "Rx : 06"}));
 }
 
-TEST(ReplyAssembler, BrokenFrameDoesNotSwallowTheNextReply) {
-  ReplyAssembler a;
-  const std::string broken = BytesFromHex("02 30 30 63 30 31 32 33 8B 33");
-  EXPECT_TRUE(a.Scan(broken).empty());
-  EXPECT_EQ(a.FramePos(), 10);
-  EXPECT_EQ(Lines(a.Scan(BytesFromHex(kStatus))), std::vector<std::string>{Rx(kStatus)});
+// One read of a case, and the silence (in ms since the read before) that
+// the line showed before it.
+struct TimedRead {
+  std::uint64_t silenceMs;
+  std::string hex;
+};
 
-  // Any other byte after a broken frame is discarded and ends it; the next
-  // STX then starts a reply as usual.
-  const std::string read = broken + BytesFromHex("06") + BytesFromHex(kTotal);
-  EXPECT_EQ(Lines(a.Scan(read)), std::vector<std::string>{Rx(kTotal)});
+struct ResyncCase {
+  const char* name;
+  std::vector<TimedRead> reads;
+  std::vector<std::string> expected;
+};
+
+// A 'w' reply with an STX as data, as a poll repeats it; the same with its
+// fifth byte lost.
+constexpr std::string_view kWithStx = "02 30 30 77 00 02 30 31 3C 03";
+constexpr std::string_view kWithStxLost = "02 30 30 77 02 30 31 3C 03";
+
+TEST(ReplyAssembler, KeepsOrRegainsStepAfterDamage) {
+  const std::string broken = "02 30 30 63 30 31 32 33 8B 33 ";
+  const ResyncCase cases[] = {
+      {"a broken run is dropped; the next STX starts a reply",
+       {{0, broken + std::string(kStatus)}},
+       {Rx(kStatus)}},
+      {"an ACK or failure byte that ends a broken run is reported",
+       {{0, broken + "06 " + std::string(kTotal) + " " + broken + "0A"}},
+       {"Rx : 06", Rx(kTotal), "Rx : 0a"}},
+      {"a good reply that starts inside a broken run is found again",
+       {{0, "02 30 30 63 30 " + std::string(kTotal)}},
+       {Rx(kTotal)}},
+      {"a reply that lost a byte does not cost the identical ones after it",
+       {{0, std::string(kWithStx) + " " + std::string(kWithStxLost) + " " + std::string(kWithStx) +
+                " " + std::string(kWithStx)}},
+       {Rx(kWithStx), Rx(kWithStx), Rx(kWithStx)}},
+      {"a stray STX on an idle line does not swallow the ACK after a silence",
+       {{0, "02"}, {84, "06 0A"}},
+       {"Rx : 06", "Rx : 0a"}},
+      {"nor the reply after a silence",
+       {{0, "41 02 30"}, {500, std::string(kTotal)}},
+       {Rx(kTotal)}},
+      {"a pause shorter than a frame at 1200 baud keeps the partial reply",
+       {{0, std::string(kTotal.substr(0, 11))}, {83, std::string(kTotal.substr(12))}},
+       {Rx(kTotal)}},
+      {"a partial reply dropped after a silence is not searched for ACKs",
+       {{0, "02 30 06 0A"}, {100, std::string(kStatus)}},
+       {Rx(kStatus)}},
+  };
+  for (const ResyncCase& c : cases) {
+    ReplyAssembler a;
+    std::vector<std::string> lines;
+    std::uint64_t now = 1000;
+    for (const TimedRead& read : c.reads) {
+      // The line was seen silent just before the read.
+      now += read.silenceMs;
+      a.LineQuietAt(now);
+      for (const std::string& line : Lines(a.Scan(BytesFromHex(read.hex), now))) {
+        lines.push_back(line);
+      }
+    }
+    EXPECT_EQ(lines, c.expected) << c.name;
+  }
 }
 
 TEST(ReplyAssembler, NoiseBetweenRepliesIsDropped) {

@@ -14,10 +14,10 @@
 #include <fstream>
 
 #include "comm/comm.h"
-#include "protocol/reply_assembler.h"
 #include "protocol/reply_decoder.h"
 #include "sim/port_device.h"
 #include "tests/console/console_fixture.h"
+#include "tests/support/line_model.h"
 #include "toolkit/control.h"
 #include "toolkit/memo.h"
 
@@ -142,12 +142,12 @@ class SoakTest : public console_test::ConsoleTest {
             txPos = 0;
           }
         }
-      } else if (call.name == "ReadFile" && call.result) {
-        const std::string bytes(call.bytes.begin(), call.bytes.end());
-        for (const protocol::ReceivedItem& item : reference.Scan(bytes)) {
-          expectedRx.Add(protocol::RxLine(item));
-        }
       }
+    }
+    // The received lines come from the reference model, not from the
+    // console's own assembler.
+    for (const line_model::Heard& heard : listener.Add(reads.Take(port->Calls()))) {
+      expectedRx.Add(line_model::TrafficLine(heard));
     }
     port->ClearCalls();
     port->ClearWritten();
@@ -156,7 +156,8 @@ class SoakTest : public console_test::ConsoleTest {
 
   std::unique_ptr<sim::PortDevice> simDevice;
   StatusWatch watch;
-  protocol::ReplyAssembler reference;
+  line_model::ReadCollector reads;
+  line_model::Listener listener;
   CommandFrame txFrame{};
   std::size_t txPos = 0;
   LineDigest expectedTx;
