@@ -9,6 +9,9 @@
 // the window after MS milliseconds. For the benchmarks, RM460_TRACE=FILE
 // traces the window's first expose and every Memo1 line as it
 // reaches the screen (toolkit/qt/trace.h).
+//
+// --list-ports prints which device each COM number stands for and exits; it
+// needs no display, so it is handled before the application object exists.
 #include <QApplication>
 #include <QPalette>
 #include <QPixmap>
@@ -18,12 +21,14 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
 
 #include "app/globals.h"
 #include "app/unit1.h"
+#include "platform/serial/com_ports.h"
 #include "toolkit/qt/qt_event_loop.h"
 #include "toolkit/qt/qt_form_binding.h"
 #include "toolkit/qt/qt_text.h"
@@ -103,6 +108,14 @@ class AfterFirstExpose : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--list-ports") == 0) {
+      const std::string map =
+          platform::FormatComPortMap(platform::ComPortMap(platform::SystemSerialRoots()));
+      std::fputs(map.c_str(), stdout);
+      return 0;
+    }
+  }
   // The layout is in pixels and is not scaled to the screen's resolution.
   if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

@@ -54,7 +54,9 @@ std::string PortHint(int itemIndex, const std::string& text) {
   const std::optional<comm::TComPortNumber> port = ChosenPort(itemIndex, text);
   if (!port) return "\"" + text + "\" is not a port: COM1 to COM16";
   const std::string name = "COM" + std::to_string(*port + 1);
-  const std::string device = DeviceShown(platform::ResolveComDevice(name));
+  const std::string path = platform::ResolveComDevice(name);
+  if (path.empty()) return name + ": no serial device";
+  const std::string device = DeviceShown(path);
   // Where the system's own names are COM names, the name says it all.
   return device == name ? name : name + ": " + device;
 }

@@ -71,8 +71,12 @@ void TForm1::StartBtnClick(TObject* Sender) {
       if (!Comm1->PortOpen()) {
         // Everything goes on as if connected, but the operator learns why no
         // answer will come.
-        Memo1->Append(Comm1->DeviceName() + " (" + Comm1->DevicePath() +
-                      ") cannot be opened: " + Comm1->LastOpenError());
+        // The device is named when it is another name than the port's (no
+        // device may stand behind a COM number at all).
+        const std::string path = Comm1->DevicePath();
+        const bool named = !path.empty() && path != Comm1->DeviceName();
+        Memo1->Append(Comm1->DeviceName() + (named ? " (" + path + ")" : "") +
+                      " cannot be opened: " + Comm1->LastOpenError());
       }
     }
     Comm1->SetRThreshold(1);

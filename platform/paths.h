@@ -14,9 +14,10 @@ std::string ExecutableFolder();
 // Tests put the "executable's folder" into a temporary folder ("" undoes it).
 void OverrideExecutableFolder(const std::string& folder);
 
-// POSIX: "COM3" -> $RM460_PREFIX/dosdevices/com3 when that link exists, else
-// the conventional /dev/ttyS2. Windows: the name as it stands. Any other name
-// is returned as it stands.
+// The one place that says which device "COMn" is. POSIX:
+// $RM460_PREFIX/dosdevices/comn when that link exists, else the n-th serial
+// device present (com_ports.h), else "" (no device is COMn). Windows: the
+// name as it stands. Any other name is returned as it stands.
 std::string ResolveComDevice(const std::string& name);
 
 // POSIX: "D://RM460_Record.txt" -> $RM460_PREFIX/dosdevices/d:/RM460_Record.txt

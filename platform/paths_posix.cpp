@@ -10,6 +10,7 @@
 #include "platform/path_overrides.h"
 #include "platform/paths.h"
 #include "platform/serial/com_name.h"
+#include "platform/serial/com_ports.h"
 
 namespace platform {
 namespace {
@@ -50,11 +51,15 @@ std::string ExecutableFolder() {
 std::string ResolveComDevice(const std::string& name) {
   const std::string digits = ComPortDigits(name);
   if (digits.empty()) return name;
-  std::string link = Prefix() + "/dosdevices/com" + digits;
+  // A link may stand before its device exists (the simulator may be late).
+  const std::string link = Prefix() + "/dosdevices/com" + digits;
   struct stat st {};
   if (::lstat(link.c_str(), &st) == 0) return link;
-  const long n = std::strtol(digits.c_str(), nullptr, 10);
-  return "/dev/ttyS" + std::to_string(n - 1);
+  const int number = ComPortNumber(name);
+  for (const ComPortEntry& e : ComPortMap(SystemSerialRoots())) {
+    if (e.number == number) return e.path;
+  }
+  return "";
 }
 
 std::string ResolveFilePath(const std::string& path) {

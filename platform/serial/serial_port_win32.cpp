@@ -12,6 +12,7 @@
 #include "platform/serial/com_name.h"
 #include "platform/serial/comm_api.h"
 #include "platform/serial/dcb_rules.h"
+#include "platform/serial/fresh_port_settings.h"
 #include "platform/serial/serial_backend.h"
 
 namespace platform {
@@ -198,7 +199,14 @@ class Win32SerialPort final : public SerialBackend {
     ::DWORD n = 0;
     const bool ok = ::WriteFile(handle_, buffer, count, &n, nullptr) != 0;
     written = static_cast<DWORD>(n);
-    return ok || Fail(name_);
+    if (!ok) return Fail(name_);
+    // The write time-out ran out before every byte went: the caller must not
+    // take the frame for sent.
+    if (written < count) {
+      SetLastError(ErrorGenFailure, name_ + ": write timed out, the line takes no data");
+      return false;
+    }
+    return true;
   }
 
   void Close() override {
@@ -229,6 +237,25 @@ class Win32SerialPort final : public SerialBackend {
   bool haveOriginal_ = false;
 };
 
+// Brings a port just opened to a fresh port's settings and gives it bounded
+// time-outs, whatever the last program left in the driver. False with the
+// system's error kept.
+bool StartFresh(::HANDLE h) {
+  ::DCB reported{};
+  reported.DCBlength = sizeof(::DCB);
+  if (::GetCommState(h, &reported) == 0) return false;
+  ::DCB fresh = ToSystem(FreshPortSettings(FromSystem(reported)));
+  if (::SetCommState(h, &fresh) == 0) return false;
+  const PortTimeouts t = BoundedTimeouts();
+  ::COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = t.ReadIntervalTimeout;
+  timeouts.ReadTotalTimeoutMultiplier = t.ReadTotalTimeoutMultiplier;
+  timeouts.ReadTotalTimeoutConstant = t.ReadTotalTimeoutConstant;
+  timeouts.WriteTotalTimeoutMultiplier = t.WriteTotalTimeoutMultiplier;
+  timeouts.WriteTotalTimeoutConstant = t.WriteTotalTimeoutConstant;
+  return ::SetCommTimeouts(h, &timeouts) != 0;
+}
+
 }  // namespace
 
 std::unique_ptr<SerialBackend> OpenSystemDevice(const std::string& name) {
@@ -243,6 +270,11 @@ std::unique_ptr<SerialBackend> OpenSystemDevice(const std::string& name) {
                              0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     Fail(name);
+    return nullptr;
+  }
+  if (!StartFresh(h)) {
+    Fail(name);
+    ::CloseHandle(h);
     return nullptr;
   }
   return std::make_unique<Win32SerialPort>(h, name);

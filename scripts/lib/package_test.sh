@@ -53,7 +53,8 @@ prefix="$work/prefix"
 home="$work/home"
 runtime="$work/runtime"
 dpkg -x "$deb" "$root"
-mkdir -p "$prefix" "$home" "$runtime"
+locks="$work/lock"
+mkdir -p "$prefix" "$home" "$runtime" "$locks"
 chmod 700 "$runtime"
 bin="$root/usr/bin"
 
@@ -61,10 +62,12 @@ run_as=()
 if [ "$(id -u)" -eq 0 ]; then
   run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   chmod 755 "$work"
-  chown nobody:nogroup "$prefix" "$home" "$runtime"
+  chown nobody:nogroup "$prefix" "$home" "$runtime" "$locks"
 fi
 as_user() {
-  "${run_as[@]}" env HOME="$home" XDG_RUNTIME_DIR="$runtime" RM460_PREFIX="$prefix" "$@"
+  # The serial programs' lock files go to the test's own folder, not /run/lock.
+  "${run_as[@]}" env HOME="$home" XDG_RUNTIME_DIR="$runtime" RM460_PREFIX="$prefix" \
+    RM460_TEST_LOCK_DIR="$locks" "$@"
 }
 
 for f in usr/bin/rm460-console usr/bin/rm460-sim \

@@ -86,10 +86,7 @@ TEST_F(LineLostTest, EndAndStartWorkAgainOnceTheDeviceIsBack) {
   // Still gone: the next start is told why nothing will answer.
   Start();
   ASSERT_EQ(form->Memo1->LineCount(), 1u);
-  EXPECT_EQ(form->Memo1->LastLine().rfind("COM1 (", 0), 0u);
-  EXPECT_NE(form->Memo1->LastLine().find(") cannot be opened: No such file or directory"),
-            std::string::npos)
-      << form->Memo1->LastLine();
+  EXPECT_EQ(form->Memo1->LastLine(), "COM1 cannot be opened: No such file or directory");
   form->EndBtn->Click();
 
   port->Reappear();

@@ -80,11 +80,14 @@ TEST_F(TypedPortTest, ATextThatNamesNoPortOpensNoneAndSaysSoOnce) {
 }
 
 TEST_F(TypedPortTest, TheTooltipNamesTheDeviceBehindTheComNumber) {
-  // COM1 and COM12 are the simulated ports here; the rest resolve as on the system.
-  // Where the system's own names are COM names (Windows), the name alone.
+  // COM1 and COM12 are simulated ports; no device of the (empty) test
+  // machine stands behind them. Windows names its ports itself.
   const auto hintOf = [](const std::string& com) {
-    const std::string device = platform::ResolveComDevice(com);
-    return device == com ? com : com + ": " + device;
+#if defined(_WIN32)
+    return com;
+#else
+    return com + ": no serial device";
+#endif
   };
   EXPECT_EQ(form->ComboBox1->Hint(), hintOf("COM1"));
   form->ComboBox1->TypeText("COM12");

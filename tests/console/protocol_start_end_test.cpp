@@ -134,8 +134,8 @@ TEST_F(ProtocolStartEndTest, APortThatWillNotOpenIsToldAndEverythingElseGoesOn) 
   EXPECT_EQ(Lines(form->Memo4), std::vector<std::string>{"Tx : 02 30 30 53 30 30 30 30 75 03 "});
   ASSERT_EQ(form->Memo1->LineCount(), 1u);
   const std::string line = form->Memo1->LastLine();
-  EXPECT_EQ(line.rfind("COM1 (", 0), 0u) << line;
-  EXPECT_NE(line.find("cannot be opened: Permission denied"), std::string::npos) << line;
+  // No device stands behind COM1 here (a simulated port), so none is named.
+  EXPECT_EQ(line, "COM1 cannot be opened: Permission denied");
   EXPECT_EQ(port->CountCalls("WriteFile"), 0u);
   loop.RunFor(1000);
   EXPECT_TRUE(form->Memo2->Lines().empty());

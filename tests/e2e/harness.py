@@ -485,9 +485,16 @@ class Console:
         shutil.copy2(os.path.join(BUILD, "rm460-console"), self.exe)
         self.sim = None
         self.device = None
+        # The machine's serial devices and lock files stay out of the check:
+        # empty /dev and /sys and a lock folder of its own.
+        self.machine = {}
+        for var, sub in (("RM460_TEST_DEV_ROOT", "dev"), ("RM460_TEST_SYS_ROOT", "sys"),
+                         ("RM460_TEST_LOCK_DIR", "lock")):
+            self.machine[var] = os.path.join(folder, "machine", sub)
+            os.makedirs(self.machine[var])
         self.env = dict(os.environ, RM460_PREFIX=self.prefix, QT_QPA_PLATFORM="xcb",
                         QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                        XDG_RUNTIME_DIR=folder, **(env or {}))
+                        XDG_RUNTIME_DIR=folder, **self.machine, **(env or {}))
         self.out_path = os.path.join(folder, "console.out")
         self.proc = None
         try:

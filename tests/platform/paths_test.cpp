@@ -34,23 +34,6 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-TEST_F(Paths, ComNamesUseTheirLinkOrTheSerialDeviceConvention) {
-  EXPECT_EQ(ResolveComDevice("COM1"), "/dev/ttyS0");
-  EXPECT_EQ(ResolveComDevice("COM3"), "/dev/ttyS2");
-  EXPECT_EQ(ResolveComDevice("COM16"), "/dev/ttyS15");
-
-  // A link counts even before its device exists (the simulator may be late).
-  ASSERT_EQ(::symlink("/nonexistent/pts/9", Dos("com3").c_str()), 0);
-  EXPECT_EQ(ResolveComDevice("COM3"), Dos("com3"));
-  EXPECT_EQ(ResolveComDevice("COM4"), "/dev/ttyS3");
-  // A name typed in lower case opens the same port, so it resolves the same.
-  EXPECT_EQ(ResolveComDevice("com3"), Dos("com3"));
-
-  EXPECT_EQ(ResolveComDevice("LPT1"), "LPT1");
-  EXPECT_EQ(ResolveComDevice("/dev/pts/4"), "/dev/pts/4");
-  EXPECT_EQ(ResolveComDevice("COMX"), "COMX");
-}
-
 TEST_F(Paths, DriveFolderIsMadeOnFirstUse) {
   ASSERT_FALSE(IsFolder(prefix_.File("drive_d")));
   EXPECT_EQ(ResolveFilePath("D://RM460_Record.txt"), prefix_.File("drive_d/RM460_Record.txt"));

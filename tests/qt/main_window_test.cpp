@@ -129,12 +129,13 @@ TEST_F(MainWindowTest, FieldsEditAtTheCursorAndTheLogicReadsWhatTheyShow) {
 TEST_F(MainWindowTest, PortListTellsWhichDeviceItsComNumberIs) {
   auto* ports = Widget<QComboBox>(form->ComboBox1);
   ASSERT_NE(ports, nullptr);
-  EXPECT_EQ(ports->toolTip().toStdString(), "COM1: " + platform::ResolveComDevice("COM1"));
+  // The test machine has no serial devices and no COM links.
+  EXPECT_EQ(ports->toolTip().toStdString(), "COM1: no serial device");
   ports->lineEdit()->end(false);
   QTest::keyClicks(ports->lineEdit(), "2");
   EXPECT_EQ(form->ComboBox1->Text(), "COM12");
   EXPECT_EQ(form->ComboBox1->ItemIndex(), -1);
-  const std::string hint = "COM12: " + platform::ResolveComDevice("COM12");
+  const std::string hint = "COM12: no serial device";
   EXPECT_EQ(ports->toolTip().toStdString(), hint);
   EXPECT_EQ(ports->accessibleDescription().toStdString(), "ComboBox1 (" + hint + ")");
 }

@@ -138,6 +138,45 @@ TEST_F(RealPort, SettingsTheApiCallsInvalidAreRefused) {
   comm.SetPortOpen(false);
 }
 
+TEST_F(RealPort, FlowControlAnotherProgramLeftIsGoneAtTheNextOpen) {
+  // Another program leaves COM3 with CTS flow control and XON/XOFF both ways,
+  // which the component keeps as the port reports them.
+  {
+    const HANDLE h =
+        CreateFileA("COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << LastErrorText();
+    DCB left;
+    ASSERT_TRUE(GetCommState(h, &left)) << LastErrorText();
+    left.fOutxCtsFlow = 1;
+    left.fRtsControl = RTS_CONTROL_HANDSHAKE;
+    left.fOutX = 1;
+    left.fInX = 1;
+    ASSERT_TRUE(SetCommState(h, &left)) << LastErrorText();
+    DCB now;
+    ASSERT_TRUE(GetCommState(h, &now)) << LastErrorText();
+    ASSERT_EQ(now.fOutxCtsFlow, 1u);
+    ASSERT_EQ(now.fOutX, 1u);
+    CloseHandle(h);
+  }
+  TComm& comm = OpenCom3();
+  ASSERT_TRUE(comm.PortOpen());
+  DCB dcb;
+  ASSERT_TRUE(GetCommState(comm.PortHandle(), &dcb)) << LastErrorText();
+  EXPECT_EQ(dcb.fOutxCtsFlow, 0u);
+  EXPECT_EQ(dcb.fOutX, 0u);
+  EXPECT_EQ(dcb.fInX, 0u);
+  EXPECT_EQ(dcb.BaudRate, 19200u);
+
+  // And the line works without any handshake.
+  std::string received;
+  comm.SetRThreshold(1);
+  comm.OnReceiveData = [&](toolkit::TObject*) { received += comm.ReadInputData(); };
+  SendStatus(comm);
+  ASSERT_TRUE(PollUntil([&] { return received.size() >= 10; })) << Hex(received);
+  EXPECT_EQ(Hex(received), protocol::HexLine(StatusReply()));
+  comm.SetPortOpen(false);
+}
+
 TEST_F(RealPort, ClearCommErrorCountsTheQueueAndPurgeEmptiesIt) {
   TComm& comm = OpenCom3();
   ASSERT_TRUE(comm.PortOpen());
