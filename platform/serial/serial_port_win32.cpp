@@ -201,9 +201,10 @@ class Win32SerialPort final : public SerialBackend {
     written = static_cast<DWORD>(n);
     if (!ok) return Fail(name_);
     // The write time-out ran out before every byte went: the caller must not
-    // take the frame for sent.
+    // take the frame for sent, and the component takes the line for stalled,
+    // as it does for the same time-out on POSIX.
     if (written < count) {
-      SetLastError(ErrorGenFailure, name_ + ": write timed out, the line takes no data");
+      SetLastError(ErrorCounterTimeout, name_ + ": write timed out, the line takes no data");
       return false;
     }
     return true;
