@@ -29,6 +29,7 @@
 #include "app/globals.h"
 #include "app/unit1.h"
 #include "platform/serial/com_ports.h"
+#include "toolkit/qt/caret_rest.h"
 #include "toolkit/qt/qt_event_loop.h"
 #include "toolkit/qt/qt_form_binding.h"
 #include "toolkit/qt/qt_text.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
   QApplication::setPalette(QApplication::style()->standardPalette());
 
   toolkit::qt::QtEventLoop loop;
+  const toolkit::qt::CaretRest caretRest;
   const std::unique_ptr<toolkit::qt::Trace> trace = toolkit::qt::Trace::FromEnvironment();
   std::unique_ptr<app::TForm1> form;
   std::unique_ptr<toolkit::qt::FormBinding> window;

@@ -37,7 +37,7 @@ def wait_idle(con):
     con.wait_for(quiet, "the console to sleep (at most 3 wake-ups a second)", timeout=20)
 
 
-@check(xfail="since the receive path learnt to wait for silence, the console at times keeps waking after Start Protocol: being looked into")
+@check
 def an_idle_console_sleeps_and_shows_the_next_answer(con):
     started(con)
     wait_idle(con)
@@ -46,7 +46,7 @@ def an_idle_console_sleeps_and_shows_the_next_answer(con):
     wait_idle(con)  # and goes back to sleep
 
 
-@check(xfail="since the receive path learnt to wait for silence, the console at times keeps waking after Start Protocol: being looked into")
+@check
 def a_device_lost_while_the_console_sleeps_is_told_once(con):
     started(con)
     wait_idle(con)
