@@ -58,7 +58,11 @@ rm460_wine_display() {
 
 # Stops the server and every Wine process of the prefix, then the display.
 rm460_wine_stop() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+  if [ -n "${WINEPREFIX:-}" ]; then
+    wineserver -k 2>/dev/null || true
+    # Until it is gone: a server started next must not meet the old one.
+    wineserver -w 2>/dev/null || true
+  fi
   if [ -n "${RM460_WINE_XVFB_PID:-}" ]; then
     kill "$RM460_WINE_XVFB_PID" 2>/dev/null || true
     RM460_WINE_XVFB_PID=""
