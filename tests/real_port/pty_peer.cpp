@@ -37,8 +37,7 @@ PtyPeer::~PtyPeer() {
 }
 
 void PtyPeer::Serve() {
-  protocol::CommandFrame frame{};
-  std::size_t pos = 0;
+  StatusListener listener;
   while (!stop_) {
     pollfd p{master_, POLLIN, 0};
     const int r = ::poll(&p, 1, 10);
@@ -54,11 +53,7 @@ void PtyPeer::Serve() {
       continue;
     }
     for (ssize_t i = 0; i < n; ++i) {
-      if (pos == 0 && buffer[i] != protocol::STX) continue;
-      frame[pos++] = buffer[i];
-      if (pos < protocol::FrameSize) continue;
-      pos = 0;
-      if (frame != StatusFrame()) continue;
+      if (!listener.Take(buffer[i])) continue;
       const protocol::CommandFrame reply = StatusReply();
       if (::write(master_, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size())) {
         continue;

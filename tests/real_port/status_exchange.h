@@ -1,6 +1,9 @@
-// The one exchange the real-port peer knows: a Status frame for device 00
-// and the status reply it gets ("r000", ready).
+// The one exchange the far side of a test line knows: a Status frame for
+// device 00 and the status reply it gets ("r000", ready).
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 #include "protocol/frame.h"
 
@@ -15,5 +18,22 @@ inline protocol::CommandFrame StatusReply() {
   f[8] = protocol::FrameChecksum(f);
   return f;
 }
+
+// Reads the near side's bytes a frame at a time, from each STX on, and tells
+// when a whole Status frame has come; other frames are passed over.
+class StatusListener {
+ public:
+  bool Take(std::uint8_t byte) {
+    if (pos_ == 0 && byte != protocol::STX) return false;
+    frame_[pos_++] = byte;
+    if (pos_ < protocol::FrameSize) return false;
+    pos_ = 0;
+    return frame_ == StatusFrame();
+  }
+
+ private:
+  protocol::CommandFrame frame_{};
+  std::size_t pos_ = 0;
+};
 
 }  // namespace real_port_test

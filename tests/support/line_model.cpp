@@ -180,7 +180,7 @@ std::vector<std::string> ResultLines(const std::vector<Heard>& heard, std::uint3
   return lines;
 }
 
-std::vector<Read> ReadCollector::Take(const std::vector<platform::SimulatedPort::Call>& calls) {
+std::vector<Read> ReadCollector::Take(const platform::SimulatedPort::CallRecord& calls) {
   std::vector<Read> reads;
   for (const platform::SimulatedPort::Call& call : calls) {
     if (call.name == "ClearCommError" && call.result && call.args.size() == 2 &&

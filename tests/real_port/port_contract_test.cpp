@@ -1,20 +1,23 @@
-// TComm and the comm calls on a real serial line: the POSIX backend on Linux,
-// the system's own calls under Windows (Wine maps COM3 to a Linux
-// pseudo-terminal). The same checks hold both backends to one behaviour.
-// Bytes cross a real line here, so waits for them are bounded on the wall
-// clock; the component's poll still runs in virtual time.
+// One contract for every serial backend: TComm and the comm calls on the
+// simulated port, and on this system's real backend (termios on Linux, the
+// system's own calls under Windows, where Wine maps COM3 to a Linux
+// pseudo-terminal). The console's tests trust the simulated port to behave as
+// the real ones do; these checks hold all of them to one behaviour.
+// On a real line bytes cross in real time, so waits for them are bounded on
+// the wall clock; the component's poll always runs in virtual time.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "comm/comm.h"
 #include "platform/serial/comm_api_names.h"
 #include "platform/serial/serial_backend.h"
-#include "tests/real_port/com3_peer.h"
+#include "tests/real_port/line_under_test.h"
 #include "tests/real_port/status_exchange.h"
 #include "toolkit/virtual_event_loop.h"
 
@@ -33,14 +36,19 @@ std::string Hex(const std::string& bytes) {
   return protocol::HexLine(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-class RealPort : public ::testing::Test {
+struct Backend {
+  const char* name;
+  std::unique_ptr<LineUnderTest> (*make)();
+};
+
+void PrintTo(const Backend& b, std::ostream* os) {
+  *os << b.name;
+}
+
+class RealPort : public ::testing::TestWithParam<Backend> {
  protected:
-  static void SetUpTestSuite() { failure_ = new std::string(ConnectCom3()); }
-  static void TearDownTestSuite() {
-    DisconnectCom3();
-    delete failure_;
-  }
-  void SetUp() override { ASSERT_EQ(*failure_, ""); }
+  void SetUp() override { ASSERT_EQ(line_->Connect(), ""); }
+  void TearDown() override { line_->Disconnect(); }
 
   // The COM3/19200 example: port list position 2, baud list position 4.
   TComm& OpenCom3() {
@@ -61,19 +69,18 @@ class RealPort : public ::testing::Test {
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
       loop.RunFor(10);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (line_->AnswersInRealTime()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
   }
 
+  // Destroyed after the components below, which may still hold the port.
+  std::unique_ptr<LineUnderTest> line_ = GetParam().make();
   toolkit::VirtualEventLoop loop;
   toolkit::TComponent owner{nullptr};
-  static std::string* failure_;
 };
 
-std::string* RealPort::failure_ = nullptr;
-
-TEST_F(RealPort, StatusFrameGetsItsReplyThroughThePoll) {
+TEST_P(RealPort, StatusFrameGetsItsReplyThroughThePoll) {
   ASSERT_EQ(protocol::HexLine(StatusFrame()), "02 30 30 53 30 30 30 30 75 03 ");
   TComm& comm = OpenCom3();
   ASSERT_TRUE(comm.PortOpen());
@@ -108,7 +115,7 @@ TEST_F(RealPort, StatusFrameGetsItsReplyThroughThePoll) {
   comm.SetPortOpen(false);
 }
 
-TEST_F(RealPort, SettingsTheApiCallsInvalidAreRefused) {
+TEST_P(RealPort, SettingsTheApiCallsInvalidAreRefused) {
   TComm& comm = OpenCom3();
   ASSERT_TRUE(comm.PortOpen());
   const HANDLE h = comm.PortHandle();
@@ -138,7 +145,7 @@ TEST_F(RealPort, SettingsTheApiCallsInvalidAreRefused) {
   comm.SetPortOpen(false);
 }
 
-TEST_F(RealPort, FlowControlAnotherProgramLeftIsGoneAtTheNextOpen) {
+TEST_P(RealPort, FlowControlAnotherProgramLeftIsGoneAtTheNextOpen) {
   // Another program leaves COM3 with CTS flow control and XON/XOFF both ways,
   // which the component keeps as the port reports them.
   {
@@ -177,7 +184,7 @@ TEST_F(RealPort, FlowControlAnotherProgramLeftIsGoneAtTheNextOpen) {
   comm.SetPortOpen(false);
 }
 
-TEST_F(RealPort, ClearCommErrorCountsTheQueueAndPurgeEmptiesIt) {
+TEST_P(RealPort, ClearCommErrorCountsTheQueueAndPurgeEmptiesIt) {
   TComm& comm = OpenCom3();
   ASSERT_TRUE(comm.PortOpen());
   const HANDLE h = comm.PortHandle();
@@ -210,15 +217,13 @@ TEST_F(RealPort, ClearCommErrorCountsTheQueueAndPurgeEmptiesIt) {
   comm.SetPortOpen(false);
 }
 
-TEST_F(RealPort, AnOpenPortIsNotOpenedTwice) {
+TEST_P(RealPort, AnOpenPortIsNotOpenedTwice) {
   TComm& comm = OpenCom3();
   ASSERT_TRUE(comm.PortOpen());
   const HANDLE second =
       CreateFileA("COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(second, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << LastErrorText();
-  // The operator's text names the port ("COM3: ..." or ".../com3 (...)").
-  EXPECT_NE(Lower(LastErrorText()).find("com3"), std::string::npos) << LastErrorText();
 
   TComm& other = *new TComm(&owner, {2, 4});
   other.SetPortOpen(true);
@@ -232,7 +237,7 @@ TEST_F(RealPort, AnOpenPortIsNotOpenedTwice) {
   other.SetPortOpen(false);
 }
 
-TEST_F(RealPort, AClosedPortRefusesEveryCall) {
+TEST_P(RealPort, AClosedPortRefusesEveryCall) {
   TComm& comm = OpenCom3();
   ASSERT_TRUE(comm.PortOpen());
   const HANDLE h = comm.PortHandle();
@@ -260,7 +265,7 @@ TEST_F(RealPort, AClosedPortRefusesEveryCall) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 
   // The backend itself, once closed.
-  std::unique_ptr<SerialBackend> port = OpenSystemDevice("COM3");
+  std::unique_ptr<SerialBackend> port = line_->OpenBackend();
   ASSERT_TRUE(port) << LastErrorText();
   port->Close();
   EXPECT_FALSE(port->ClearError(errors, stat));
@@ -274,6 +279,77 @@ TEST_F(RealPort, AClosedPortRefusesEveryCall) {
   EXPECT_EQ(n, 0u);
   port->Close();
 }
+
+TEST_P(RealPort, ARefusedSecondOpenNamesThePort) {
+  if (!line_->AnswersInRealTime()) {
+    GTEST_SKIP() << "the simulated port gives the driver's bare text, as the console's tests "
+                    "expect; the console names the port itself";
+  }
+  TComm& comm = OpenCom3();
+  ASSERT_TRUE(comm.PortOpen());
+  const HANDLE second =
+      CreateFileA("COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(second, INVALID_HANDLE_VALUE);
+  // The operator's text names the port ("COM3: ..." or ".../com3 (...)").
+  EXPECT_NE(Lower(LastErrorText()).find("com3"), std::string::npos) << LastErrorText();
+  comm.SetPortOpen(false);
+}
+
+TEST_P(RealPort, DtrAndRtsFollowTheSettings) {
+  if (!line_->Lines())
+    GTEST_SKIP() << "the far side is a pseudo-terminal, which has no modem lines";
+  HANDLE h =
+      CreateFileA("COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << LastErrorText();
+  DCB dcb;
+  ASSERT_TRUE(GetCommState(h, &dcb)) << LastErrorText();
+  const struct {
+    DWORD dtrControl;
+    DWORD rtsControl;
+    bool dtr;
+    bool rts;
+  } cases[] = {
+      {DTR_CONTROL_ENABLE, RTS_CONTROL_DISABLE, true, false},
+      {DTR_CONTROL_DISABLE, RTS_CONTROL_ENABLE, false, true},
+      {DTR_CONTROL_HANDSHAKE, RTS_CONTROL_HANDSHAKE, true, true},
+      // Toggled RTS is raised only while bytes go out.
+      {DTR_CONTROL_DISABLE, RTS_CONTROL_TOGGLE, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "DTR mode " << c.dtrControl << ", RTS mode " << c.rtsControl);
+    dcb.fDtrControl = c.dtrControl;
+    dcb.fRtsControl = c.rtsControl;
+    ASSERT_TRUE(SetCommState(h, &dcb)) << LastErrorText();
+    EXPECT_EQ(line_->Lines()->dtr, c.dtr);
+    EXPECT_EQ(line_->Lines()->rts, c.rts);
+  }
+
+  // Released, the port drops both; opened again, it starts fresh with both
+  // raised, whatever the last user left.
+  dcb.fDtrControl = DTR_CONTROL_DISABLE;
+  dcb.fRtsControl = RTS_CONTROL_DISABLE;
+  ASSERT_TRUE(SetCommState(h, &dcb)) << LastErrorText();
+  ASSERT_TRUE(CloseHandle(h));
+  EXPECT_FALSE(line_->Lines()->dtr);
+  EXPECT_FALSE(line_->Lines()->rts);
+  h = CreateFileA("COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << LastErrorText();
+  EXPECT_TRUE(line_->Lines()->dtr);
+  EXPECT_TRUE(line_->Lines()->rts);
+  CloseHandle(h);
+}
+
+#ifdef _WIN32
+constexpr const char* kSystemBackend = "Win32";
+#else
+constexpr const char* kSystemBackend = "Posix";
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Backends, RealPort,
+                         ::testing::Values(Backend{"Simulated", &SimulatedLine},
+                                           Backend{kSystemBackend, &SystemLine}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace real_port_test
