@@ -65,4 +65,20 @@ std::string NoPortLine(const std::string& text) {
   return "No port opened: \"" + text + "\" is not a port (COM1 to COM16)";
 }
 
+std::optional<int> ChosenBaudIndex(int itemIndex, const std::string& text,
+                                   const std::vector<std::string>& items) {
+  if (itemIndex >= 0) return itemIndex;
+  const std::string typed = Trimmed(text);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i] == typed) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+std::string NoBaudLine(const std::string& text, const std::vector<std::string>& items) {
+  std::string rates;
+  for (const std::string& item : items) rates += (rates.empty() ? "" : ", ") + item;
+  return "No port opened: \"" + text + "\" is not a baud rate (" + rates + ")";
+}
+
 }  // namespace app

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "comm/comm.h"
 
@@ -19,5 +20,15 @@ std::string PortHint(int itemIndex, const std::string& text);
 
 // The results pane's line when Start Protocol finds no port in the list.
 std::string NoPortLine(const std::string& text);
+
+// The position of the speed the baud rate list asks for: its selected item
+// or, with none selected, the item equal to the typed text (blanks around it
+// ignored). Any other text names no speed: the line is never run at a rate
+// the operator did not ask for.
+std::optional<int> ChosenBaudIndex(int itemIndex, const std::string& text,
+                                   const std::vector<std::string>& items);
+
+// The results pane's line when Start Protocol finds no speed in the list.
+std::string NoBaudLine(const std::string& text, const std::vector<std::string>& items);
 
 }  // namespace app

@@ -56,16 +56,19 @@ void TForm1::StartBtnClick(TObject* Sender) {
   // first reply of this one.
   ReplyAssembly.Reset();
 
-  Comm1 = new comm::TComm(this, {ComboBox1->ItemIndex(), ComboBox2->ItemIndex()});
-  // A port typed into the list is the one opened; a text that names no port
-  // opens none (never COM1 in its place: the operator would be dispensing on
-  // a device he did not choose).
+  // A port or speed typed into its list is the one used; a text that names
+  // none opens no port (never COM1 or 9600 in its place: the operator would
+  // be dispensing on a device or at a rate he did not choose).
+  const std::optional<int> baud =
+      ChosenBaudIndex(ComboBox2->ItemIndex(), ComboBox2->Text(), ComboBox2->Items());
+  Comm1 = new comm::TComm(this, {ComboBox1->ItemIndex(), baud.value_or(-1)});
   const std::optional<comm::TComPortNumber> port =
       ChosenPort(ComboBox1->ItemIndex(), ComboBox1->Text());
   if (port) Comm1->SetCommPort(*port);
   if (!Comm1->PortOpen()) {
-    if (!port) {
-      Memo1->Append(NoPortLine(ComboBox1->Text()));
+    if (!port || !baud) {
+      if (!port) Memo1->Append(NoPortLine(ComboBox1->Text()));
+      if (!baud) Memo1->Append(NoBaudLine(ComboBox2->Text(), ComboBox2->Items()));
     } else {
       Comm1->SetPortOpen(true);
       if (!Comm1->PortOpen()) {

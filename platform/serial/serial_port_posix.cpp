@@ -13,15 +13,15 @@
 #endif
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstring>
 
 #include "platform/serial/comm_api_names.h"
 #include "platform/serial/dcb_posix.h"
-#include "platform/serial/dcb_rules.h"
+#include "platform/serial/fresh_port_settings.h"
 #include "platform/serial/line_errors_posix.h"
 #include "platform/serial/line_rate_posix.h"
+#include "platform/serial/output_drain_watch.h"
 #include "platform/serial/readiness.h"
 #include "platform/serial/system_calls_posix.h"
 
@@ -72,19 +72,6 @@ bool ReadCounters(PosixSystemCalls& sys, int fd, LineCounters& out) {
 #endif
 }
 
-// The line settings a port starts with before anyone sets them. Fields that
-// termios holds are replaced by what the device has.
-DCB StartingDcb() {
-  DCB d;
-  d.fBinary = 1;
-  d.fDtrControl = DTR_CONTROL_ENABLE;
-  d.fRtsControl = RTS_CONTROL_ENABLE;
-  d.fTXContinueOnXoff = 1;
-  d.XonLim = 2048;
-  d.XoffLim = 512;
-  return d;
-}
-
 class PosixSerialPort final : public SerialBackend {
  public:
   PosixSerialPort(int fd, std::string path, PosixPortOptions options, DCB state,
@@ -112,7 +99,9 @@ class PosixSerialPort final : public SerialBackend {
     const bool tx = (flags & (PURGE_TXABORT | PURGE_TXCLEAR)) != 0;
     if (!rx && !tx) return true;
     const int queue = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
-    return sys_.TcFlush(fd_, queue) == 0 || Fail(errno);
+    if (sys_.TcFlush(fd_, queue) != 0) return Fail(errno);
+    if (tx) drain_.Emptied();
+    return true;
   }
 
   bool GetState(DCB& dcb) override {
@@ -189,6 +178,7 @@ class PosixSerialPort final : public SerialBackend {
     if (sys_.Ioctl(fd_, TIOCOUTQ, &out) != 0) return Fail(errno);
     stat.cbInQue = static_cast<DWORD>(in > 0 ? in : 0);
     stat.cbOutQue = static_cast<DWORD>(out > 0 ? out : 0);
+    drain_.Seen(out, sys_.MonotonicMs());
     // A line with no room for output holds what it was given, even where
     // the driver does not count it (a pseudo-terminal whose peer stopped
     // reading): the output is reported as waiting.
@@ -240,31 +230,15 @@ class PosixSerialPort final : public SerialBackend {
   bool Write(const void* buffer, DWORD count, DWORD& written) override {
     written = 0;
     if (!Alive()) return false;
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
-    using Clock = std::chrono::steady_clock;
-    auto giveUp = Clock::now() + std::chrono::milliseconds(options_.writeStallMs);
-    while (written < count) {
-      const ssize_t n = sys_.Write(fd_, bytes + written, count - written);
-      if (n > 0) {
-        written += static_cast<DWORD>(n);
-        giveUp = Clock::now() + std::chrono::milliseconds(options_.writeStallMs);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Fail(errno);
-      // The driver's queue is full: wait until it takes more, or give up.
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()).count();
-      pollfd p{fd_, POLLOUT, 0};
-      const int r = left <= 0 ? 0 : sys_.Poll(&p, 1, static_cast<int>(left));
-      if (r == 0) {
-        SetLastError(ERROR_COUNTER_TIMEOUT, path_ + ": write timed out, the line takes no data");
-        return false;
-      }
-      if (r < 0 && errno != EINTR) return Fail(errno);
-      if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return MarkGone(EIO);
+    if (OutputNotDraining()) {
+      SetLastError(ERROR_COUNTER_TIMEOUT, path_ + ": output has not drained for " +
+                                              std::to_string(options_.writeStallMs) +
+                                              " ms, the line takes no data");
+      return false;
     }
-    return true;
+    const bool ok = WriteAll(static_cast<const unsigned char*>(buffer), count, written);
+    drain_.Wrote(written, sys_.MonotonicMs());
+    return ok;
   }
 
   bool ArmWake(std::function<void()> wake) override {
@@ -310,6 +284,46 @@ class PosixSerialPort final : public SerialBackend {
   }
 
  private:
+  // Writes every byte, waiting while the driver's queue is full; gives up
+  // when it takes none for the stall time.
+  bool WriteAll(const unsigned char* bytes, DWORD count, DWORD& written) {
+    std::int64_t giveUp = sys_.MonotonicMs() + options_.writeStallMs;
+    while (written < count) {
+      const ssize_t n = sys_.Write(fd_, bytes + written, count - written);
+      if (n > 0) {
+        written += static_cast<DWORD>(n);
+        giveUp = sys_.MonotonicMs() + options_.writeStallMs;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Fail(errno);
+      // The driver's queue is full: wait until it takes more, or give up.
+      const std::int64_t left = giveUp - sys_.MonotonicMs();
+      pollfd p{fd_, POLLOUT, 0};
+      const int r = left <= 0 ? 0 : sys_.Poll(&p, 1, static_cast<int>(left));
+      if (r == 0) {
+        SetLastError(ERROR_COUNTER_TIMEOUT, path_ + ": write timed out, the line takes no data");
+        return false;
+      }
+      if (r < 0 && errno != EINTR) return Fail(errno);
+      if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return MarkGone(EIO);
+    }
+    return true;
+  }
+
+  // Output given to the driver earlier has not got shorter for the stall
+  // time: the line holds it (CTS held, a peer that stopped reading), though
+  // the kernel still has room. Writing more would only queue frames that
+  // may never leave. A driver that keeps no count is left to the full-queue
+  // rule of WriteAll.
+  bool OutputNotDraining() {
+    int out = 0;
+    if (sys_.Ioctl(fd_, TIOCOUTQ, &out) != 0) return false;
+    const std::int64_t now = sys_.MonotonicMs();
+    drain_.Seen(out, now);
+    return drain_.Stalled(now, options_.writeStallMs);
+  }
+
   // False, with the error kept, once the device has gone or been closed.
   bool Alive() {
     if (fd_ < 0) {
@@ -386,6 +400,7 @@ class PosixSerialPort final : public SerialBackend {
   bool hasCounters_ = false;
   LineCounters last_;
   WakeToken wakeToken_ = 0;
+  OutputDrainWatch drain_;
 };
 
 // The path as opened, and the device it leads to when that is another name
@@ -430,30 +445,26 @@ std::unique_ptr<SerialBackend> OpenPosixSerialPort(const std::string& path,
     return Refuse(sys, fd, ERROR_GEN_FAILURE, name + ": " + std::strerror(e));
   }
 
-  // Start raw, with no flow control: a terminal's usual XON/XOFF would
-  // swallow 0x11 and 0x13 bytes of binary traffic.
+  // Whatever another program left on the port (flow control, XON/XOFF, odd
+  // characters, size, parity and stop bits) is first brought to what a
+  // freshly opened port has, by the same rule as on Windows; the component
+  // then sets what it needs. Raw, so binary traffic keeps its 0x11 and 0x13
+  // bytes, and never refused for a setting that is about to be replaced.
   unsigned rate = 0;
   if ((tio.c_cflag & CBAUD) == kOtherSpeed) ReadLineRate(fd, rate);
-  DCB dcb = TermiosToDcb(tio, rate, StartingDcb());
-  if (dcb.BaudRate == 0) dcb.BaudRate = 9600;  // B0 would hang the line up
-  dcb.fOutX = 0;
-  dcb.fInX = 0;
-  dcb.fOutxCtsFlow = 0;
-  dcb.fRtsControl = RTS_CONTROL_ENABLE;
-  // Settings another program left that no line may have (the same character
-  // for XON and XOFF, 5 data bits with 2 stop bits) are no reason to refuse
-  // the port: the component sets its own size and stop bits right after,
-  // and the characters get their usual values.
-  if (dcb.XonChar == dcb.XoffChar) {
-    dcb.XonChar = 0x11;
-    dcb.XoffChar = 0x13;
-  }
-  if (!BrokenDcbRule(dcb).empty()) dcb.StopBits = ONESTOPBIT;
+  const DCB dcb = FreshPortSettings(TermiosToDcb(tio, rate, DCB{}));
   const auto raw = DcbToTermios(dcb, tio);
   const bool applied = raw && (raw->customRate != 0 ? ApplyWithRate(fd, raw->tio, raw->customRate)
                                                     : sys.TcSetAttr(fd, TCSANOW, &raw->tio) == 0);
   if (!applied) {
     const int e = raw ? errno : EINVAL;
+    return Refuse(sys, fd, ERROR_GEN_FAILURE, name + ": " + std::strerror(e));
+  }
+  // A fresh port has DTR and RTS on, as the Windows driver sets them from
+  // the same settings; a device without modem lines is no failure.
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  if (sys.Ioctl(fd, TIOCMBIS, &lines) != 0 && !NotSupported(errno)) {
+    const int e = errno;
     return Refuse(sys, fd, ERROR_GEN_FAILURE, name + ": " + std::strerror(e));
   }
   return std::make_unique<PosixSerialPort>(fd, name, options, dcb, tio, rate);

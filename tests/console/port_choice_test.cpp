@@ -1,5 +1,6 @@
 // Which port Start Protocol opens: the list's item, a typed "COMn", or none
-// at all for a text that names no port; and the list's tooltip.
+// at all for a text that names no port; and the list's tooltip. The same for
+// the speed: an item, picked or typed, or no port at all.
 #include "app/port_choice.h"
 
 #include "tests/console/console_fixture.h"
@@ -76,6 +77,69 @@ TEST_F(TypedPortTest, ATextThatNamesNoPortOpensNoneAndSaysSoOnce) {
   form->ComboBox1->Select(0);
   Start();
   EXPECT_TRUE(app::Comm1->PortOpen());
+  EXPECT_EQ(device.Frames().size(), 1u);
+}
+
+TEST(BaudChoice, ItemsByPositionTypedItemsAndNothingElse) {
+  const std::vector<std::string> items = {"1200", "2400", "4800", "9600", "19200", "38400"};
+  struct Case {
+    int index;
+    const char* text;
+    int chosen;  // -1: no speed
+  };
+  const Case cases[] = {
+      {3, "9600", 3},    {5, "38400", 5},   {-1, "19200", 4}, {-1, " 1200 ", 0},
+      {-1, "38400", 5},  {-1, "57600", -1}, {-1, "9601", -1}, {-1, "09600", -1},
+      {-1, "9600x", -1}, {-1, "96 00", -1}, {-1, "", -1},     {-1, "fast", -1},
+  };
+  for (const Case& c : cases) {
+    const auto chosen = app::ChosenBaudIndex(c.index, c.text, items);
+    EXPECT_EQ(chosen.value_or(-1), c.chosen) << c.index << " \"" << c.text << "\"";
+  }
+}
+
+TEST_F(ConsoleTest, ATypedBaudRateOfTheListIsTheRateTheLineRunsAt) {
+  form->ComboBox2->TypeText("19200");
+  ASSERT_EQ(form->ComboBox2->ItemIndex(), -1);
+  Start();
+  ASSERT_TRUE(app::Comm1->PortOpen());
+  EXPECT_EQ(port->State().BaudRate, 19200u);
+  EXPECT_EQ(device.Frames().size(), 1u);
+  EXPECT_TRUE(form->Memo1->Lines().empty());
+}
+
+TEST_F(ConsoleTest, ATypedBaudRateOutsideTheListOpensNoPortAndSaysSoOnce) {
+  form->ComboBox2->TypeText("57600");
+  Start();
+  EXPECT_FALSE(app::Comm1->PortOpen());
+  EXPECT_EQ(port->CountCalls("CreateFileA"), 0u);
+  EXPECT_EQ(Lines(form->Memo1),
+            std::vector<std::string>{"No port opened: \"57600\" is not a baud rate "
+                                     "(1200, 2400, 4800, 9600, 19200, 38400)"});
+  // Otherwise as for a port that cannot be opened.
+  EXPECT_EQ(Lines(form->Memo4), std::vector<std::string>{"Tx : 02 30 30 53 30 30 30 30 75 03 "});
+  EXPECT_TRUE(form->StatusBtn->Enabled());
+  form->StatusBtn->Click();
+  loop.RunFor(1000);
+  EXPECT_EQ(form->Memo1->LineCount(), 1u);
+  EXPECT_TRUE(device.Frames().empty());
+
+  // A bad port and a bad speed: each is told.
+  form->EndBtn->Click();
+  form->ComboBox1->TypeText("COMX");
+  Start();
+  EXPECT_EQ(Lines(form->Memo1),
+            (std::vector<std::string>{"No port opened: \"COMX\" is not a port (COM1 to COM16)",
+                                      "No port opened: \"57600\" is not a baud rate "
+                                      "(1200, 2400, 4800, 9600, 19200, 38400)"}));
+
+  // End, the items chosen again, Start: COM1 at 9600.
+  form->EndBtn->Click();
+  form->ComboBox1->Select(0);
+  form->ComboBox2->Select(3);
+  Start();
+  EXPECT_TRUE(app::Comm1->PortOpen());
+  EXPECT_EQ(port->State().BaudRate, 9600u);
   EXPECT_EQ(device.Frames().size(), 1u);
 }
 

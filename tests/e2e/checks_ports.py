@@ -1,17 +1,26 @@
 """A typed port name: "COMn" (n from 1 to 16) opens COMn; any other text
 opens no port and says so once in the results pane. The port list tells
-which device a COM number stands for."""
+which device a COM number stands for. A typed baud rate: a rate of the list
+is the line's speed; any other text opens no port and says so once."""
 
 import os
 
 from harness import check, expect, frame
 
 
-def type_port(con, text):
-    con.focus("ComboBox1")
+def type_into(con, name, text):
+    con.focus(name)
     con.keys("ctrl+a")
     con.type(text)
-    con.wait_for(lambda: con["ComboBox1"].text == text, f"the port list to show {text!r}")
+    con.wait_for(lambda: con[name].text == text, f"the list {name} to show {text!r}")
+
+
+def type_port(con, text):
+    type_into(con, "ComboBox1", text)
+
+
+def silent(device, frame_):
+    pass
 
 
 @check(sim=[], com=12)
@@ -44,3 +53,30 @@ def a_port_name_that_is_no_com_port_opens_nothing_and_says_so(con):
     events = [text for _, way, text in con.sim.events() if way == "--"]
     expect(not any("opened" in e for e in events) and con.device.received() == [],
            f"COM1 was opened instead: {con.sim.received()} {events}")
+
+
+@check(device=silent)
+def a_typed_baud_rate_of_the_list_is_the_line_speed(con):
+    type_into(con, "ComboBox2", "19200")
+    con.click("StartBtn")
+    con.wait_for(lambda: con.device.received_frames()[:1] == [frame("S0000")],
+                 "the Status frame to reach the device")
+    expect(con.device.line_speed() == 19200,
+           f"the line runs at {con.device.line_speed()} bits per second, not the typed 19200")
+    expect(con.lines("Memo1") == [], f"the results pane: {con.lines('Memo1')}")
+
+
+@check
+def a_typed_baud_rate_outside_the_list_opens_nothing_and_says_so(con):
+    type_into(con, "ComboBox2", "57600")
+    con.click("StartBtn")
+    con.wait_for(lambda: con["EndBtn"].enabled, "the protocol to start")
+    told = ('No port opened: "57600" is not a baud rate '
+            '(1200, 2400, 4800, 9600, 19200, 38400)')
+    con.wait_line("Memo1", told)
+    con.wait_for(lambda: any(l.startswith("Tx : 02 30 30 53") for l in con.lines("Memo4")),
+                 "the Status frame shown as sent")
+    expect(con.lines("Memo1").count(told) == 1, f"the results pane: {con.lines('Memo1')}")
+    events = [text for _, way, text in con.sim.events() if way == "--"]
+    expect(not any("opened" in e for e in events) and con.device.received() == [],
+           f"COM1 was opened at another rate: {con.sim.received()} {events}")

@@ -312,6 +312,17 @@ class ScriptedDevice:
         self.sent.append((time.monotonic(), bytes(data)))
         os.write(self.master, bytes(data))
 
+    def line_speed(self):
+        """The bits per second the console set the line to (0: not a rate
+        of the standard table)."""
+        import termios
+
+        ospeed = termios.tcgetattr(self._slave)[5]
+        for rate in (1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200):
+            if getattr(termios, f"B{rate}") == ospeed:
+                return rate
+        return 0
+
     def send_later(self, seconds, data):
         """Sends `data` after `seconds`, from a timer thread."""
         import threading

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -15,104 +16,14 @@
 #include "platform/serial/comm_api_names.h"
 #include "platform/serial/serial_port_posix.h"
 #include "platform/serial/system_calls_posix.h"
+#include "tests/platform/fake_posix_driver.h"
 
 namespace platform {
 namespace {
 
 using ::testing::ElementsAre;
 
-constexpr int kFd = 4242;
-
-class FakeDriver final : public PosixSystemCalls {
- public:
-  FakeDriver() {
-    tio.c_cflag = B9600 | CS8 | CREAD | CLOCAL;
-    tio.c_cc[VSTART] = 0x11;
-    tio.c_cc[VSTOP] = 0x13;
-  }
-
-  int Open(const char*, int) override { return kFd; }
-  int Close(int) override {
-    calls.push_back("close");
-    return 0;
-  }
-  int Flock(int, int) override { return 0; }
-  int Ioctl(int, unsigned long request, void* arg) override {
-    switch (request) {
-      case TIOCGICOUNT:
-        if (!hasCounters) return Failed(ENOTTY);
-        *static_cast<serial_icounter_struct*>(arg) = counters;
-        return 0;
-      case TIOCMBIS:
-        lines |= *static_cast<int*>(arg);
-        return 0;
-      case TIOCMBIC:
-        lines &= ~*static_cast<int*>(arg);
-        return 0;
-      case TIOCMGET:
-        *static_cast<int*>(arg) = lines;
-        return 0;
-      case FIONREAD:
-        *static_cast<int*>(arg) = 0;
-        return 0;
-      case TIOCOUTQ:
-        *static_cast<int*>(arg) = outQueue;
-        return 0;
-      default:
-        return 0;
-    }
-  }
-  ssize_t Read(int, void*, size_t) override { return 0; }
-  // Each write takes what the next entry of `room` allows (all when none is
-  // left); 0 room is a full queue.
-  ssize_t Write(int, const void* buffer, size_t count) override {
-    size_t n = count;
-    if (!room.empty()) {
-      n = std::min(count, room.front());
-      room.pop_front();
-    }
-    if (n == 0) return Failed(EAGAIN);
-    const auto* b = static_cast<const unsigned char*>(buffer);
-    sent.insert(sent.end(), b, b + n);
-    return static_cast<ssize_t>(n);
-  }
-  int Poll(pollfd* fds, nfds_t, int timeoutMs) override {
-    if (timeoutMs > 0) ++waits;
-    fds[0].revents = static_cast<short>(fds[0].events & (writable ? POLLOUT : 0));
-    return fds[0].revents != 0 ? 1 : 0;
-  }
-  int TcGetAttr(int, termios* t) override {
-    *t = tio;
-    return 0;
-  }
-  int TcSetAttr(int, int, const termios* t) override {
-    tio = *t;
-    calls.push_back("tcsetattr");
-    return 0;
-  }
-  int TcFlush(int, int queue) override {
-    calls.push_back(queue == TCOFLUSH ? "tcflush out" : "tcflush");
-    return 0;
-  }
-  int TcFlow(int, int) override { return 0; }
-
-  termios tio{};
-  int lines = 0;
-  bool hasCounters = true;
-  serial_icounter_struct counters{};
-  int outQueue = 0;
-  bool writable = true;
-  std::deque<size_t> room;
-  std::vector<unsigned char> sent;
-  int waits = 0;
-  std::vector<std::string> calls;
-
- private:
-  static int Failed(int e) {
-    errno = e;
-    return -1;
-  }
-};
+using FakeDriver = FakePosixDriver;
 
 class PosixPortCalls : public ::testing::Test {
  protected:
@@ -124,6 +35,86 @@ class PosixPortCalls : public ::testing::Test {
   }
   FakeDriver driver;
 };
+
+// Settings another program may leave on the port, one each. The open brings
+// every one of them to a fresh port's (the rule the Windows backend follows
+// too), keeping only the rate.
+TEST_F(PosixPortCalls, OpenBringsWhatAnotherProgramLeftToAFreshPortsSettings) {
+  struct LeftOver {
+    const char* what;
+    void (*apply)(termios&);
+    speed_t rate;
+  };
+  const LeftOver leftOvers[] = {
+      {"nothing", [](termios&) {}, B9600},
+      {"CTS flow control", [](termios& t) { t.c_cflag |= CRTSCTS; }, B9600},
+      {"XON/XOFF both ways, any character restarts",
+       [](termios& t) { t.c_iflag |= IXON | IXOFF | IXANY; }, B9600},
+      {"the same XON and XOFF character", [](termios& t) { t.c_cc[VSTART] = t.c_cc[VSTOP] = 0x13; },
+       B9600},
+      {"5 data bits, 2 stop bits",
+       [](termios& t) { t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS5 | CSTOPB; },
+       B9600},
+      {"7 data bits, odd parity checked",
+       [](termios& t) {
+         t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | PARENB | PARODD;
+         t.c_iflag |= INPCK | ISTRIP;
+       },
+       B9600},
+      {"a cooked terminal",
+       [](termios& t) {
+         t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+         t.c_iflag |= ICRNL | BRKINT;
+         t.c_oflag |= OPOST | ONLCR;
+         t.c_cc[VMIN] = 1;
+       },
+       B9600},
+      {"no receiver, modem control on",
+       [](termios& t) { t.c_cflag &= ~static_cast<tcflag_t>(CREAD | CLOCAL); }, B9600},
+      {"rate 1200 kept",
+       [](termios& t) { t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CBAUD)) | B1200; }, B1200},
+      {"hung-up rate B0", [](termios& t) { t.c_cflag &= ~static_cast<tcflag_t>(CBAUD); }, B9600},
+  };
+  for (const LeftOver& c : leftOvers) {
+    SCOPED_TRACE(c.what);
+    FakeDriver fresh;
+    c.apply(fresh.tio);
+    const termios left = fresh.tio;
+    auto port = OpenPosixSerialPort("/dev/ttyFAKE0", PosixPortOptions{2000, &fresh});
+    ASSERT_TRUE(port) << LastErrorText();
+    const termios& t = fresh.tio;
+    EXPECT_EQ(t.c_cflag & CBAUD, c.rate);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(t.c_cflag & (CREAD | CLOCAL), static_cast<tcflag_t>(CREAD | CLOCAL));
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | INPCK | ISTRIP | ICRNL | BRKINT), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_cc[VSTART], 0x11);
+    EXPECT_EQ(t.c_cc[VSTOP], 0x13);
+    EXPECT_EQ(t.c_cc[VMIN], 0);
+    EXPECT_EQ(fresh.lines, TIOCM_DTR | TIOCM_RTS);
+    // What the port reports is a fresh port's settings, fields termios
+    // cannot hold included.
+    DCB dcb;
+    ASSERT_TRUE(port->GetState(dcb));
+    EXPECT_EQ(dcb.fOutxDsrFlow, 0u);
+    EXPECT_EQ(dcb.fDsrSensitivity, 0u);
+    EXPECT_EQ(dcb.fNull, 0u);
+    EXPECT_EQ(dcb.fAbortOnError, 0u);
+    EXPECT_EQ(dcb.fDtrControl, DTR_CONTROL_ENABLE);
+    EXPECT_EQ(dcb.fRtsControl, RTS_CONTROL_ENABLE);
+    EXPECT_EQ(dcb.XonLim, 2048);
+    EXPECT_EQ(dcb.XoffLim, 512);
+    // Closing puts back exactly what was left.
+    port->Close();
+    EXPECT_EQ(fresh.tio.c_cflag, left.c_cflag);
+    EXPECT_EQ(fresh.tio.c_iflag, left.c_iflag);
+    EXPECT_EQ(fresh.tio.c_oflag, left.c_oflag);
+    EXPECT_EQ(fresh.tio.c_lflag, left.c_lflag);
+    EXPECT_EQ(fresh.tio.c_cc[VSTART], left.c_cc[VSTART]);
+  }
+}
 
 TEST_F(PosixPortCalls, MovedCountersRaiseTheirErrorFlagsOnce) {
   driver.counters.frame = 3;  // before the open: not this program's
@@ -211,6 +202,85 @@ TEST_F(PosixPortCalls, AWriteResumesWhenAFullQueueTakesMore) {
   driver.writable = true;
   ASSERT_TRUE(port->ClearError(errors, stat));
   EXPECT_EQ(stat.cbOutQue, 0u);
+}
+
+// A write goes into the kernel's transmit queue at once, also when the line
+// holds it (CTS held on a real UART): only a queue that does not get shorter
+// shows the stall. Each case sends a frame, lets time pass with the queue at
+// the given length, and tries the next frame.
+TEST_F(PosixPortCalls, OutputThatDoesNotDrainForTheStallTimeStopsTheNextWrite) {
+  struct Step {
+    std::int64_t afterMs;  // since the step before
+    int queued;            // what the driver holds then, before the write
+    bool written;          // the frame goes out
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"drains in time", {{0, 0, true}, {1999, 0, true}, {2000, 0, true}}},
+      {"never drains", {{0, 0, true}, {1999, 10, true}, {1, 20, false}, {5000, 20, false}}},
+      {"drains late",
+       {{0, 0, true}, {2000, 10, false}, {500, 10, false}, {1, 0, true}, {1999, 10, true}}},
+      // Bytes leaving, however slowly, are no stall; the count is judged
+      // against what was written since.
+      {"drains slowly", {{0, 0, true}, {1500, 5, true}, {1900, 14, true}, {2000, 24, false}}},
+      {"part of a frame left, then nothing", {{0, 0, true}, {100, 7, true}, {2000, 17, false}}},
+  };
+  const std::string frame = "0123456789";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeDriver line;
+    auto port = OpenPosixSerialPort("/dev/ttyFAKE0", PosixPortOptions{2000, &line});
+    ASSERT_TRUE(port) << LastErrorText();
+    line.queueWrites = true;
+    std::size_t sent = 0;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE("step " + std::to_string(i));
+      line.nowMs += step.afterMs;
+      line.outQueue = step.queued;
+      DWORD written = 99;
+      EXPECT_EQ(port->Write(frame.data(), 10, written), step.written) << LastErrorText();
+      if (step.written) {
+        sent += 10;
+        EXPECT_EQ(written, 10u);
+      } else {
+        EXPECT_EQ(written, 0u);
+        EXPECT_EQ(GetLastError(), ERROR_COUNTER_TIMEOUT);
+        EXPECT_NE(LastErrorText().find("has not drained"), std::string::npos) << LastErrorText();
+      }
+      EXPECT_EQ(line.sent.size(), sent);
+      // The refusal costs no wait.
+      EXPECT_EQ(line.waits, 0);
+    }
+  }
+}
+
+// The poll's look at the queue counts as well: a queue seen draining between
+// two frames is no stall, and a flushed queue starts afresh.
+TEST_F(PosixPortCalls, PollsAndFlushesTellTheDrainWatchToo) {
+  driver.queueWrites = true;
+  auto port = Open();
+  const std::string frame = "0123456789";
+  DWORD written = 0;
+  DWORD errors = 0;
+  COMSTAT stat;
+  ASSERT_TRUE(port->Write(frame.data(), 10, written));
+  driver.nowMs += 1500;
+  driver.outQueue = 4;
+  ASSERT_TRUE(port->ClearError(errors, stat));
+  EXPECT_EQ(stat.cbOutQue, 4u);
+  driver.nowMs += 1500;
+  EXPECT_TRUE(port->Write(frame.data(), 10, written)) << LastErrorText();
+
+  driver.nowMs += 2000;
+  ASSERT_TRUE(port->Purge(PURGE_TXCLEAR));
+  driver.outQueue = 0;
+  EXPECT_TRUE(port->Write(frame.data(), 10, written)) << LastErrorText();
+  driver.nowMs += 2000;
+  EXPECT_FALSE(port->Write(frame.data(), 10, written));
 }
 
 TEST_F(PosixPortCalls, CloseDropsHeldOutputThenPutsBackTheSettings) {
