@@ -62,6 +62,18 @@ class RealPort : public ::testing::TestWithParam<Backend> {
     for (std::uint8_t b : StatusFrame()) EXPECT_TRUE(comm.OutputChar(static_cast<char>(b)));
   }
 
+  // Sends a Status frame and returns what the receive event hands over until
+  // a reply's ten bytes have come (or the wait ends).
+  std::string ExchangeStatus(TComm& comm) {
+    std::string received;
+    comm.SetRThreshold(1);
+    comm.OnReceiveData = [&](toolkit::TObject*) { received += comm.ReadInputData(); };
+    SendStatus(comm);
+    EXPECT_TRUE(PollUntil([&] { return received.size() >= 10; })) << Hex(received);
+    comm.OnReceiveData = nullptr;
+    return received;
+  }
+
   // Runs the component's 10 ms poll until `done`, for at most five seconds
   // of real time while the peer answers.
   bool PollUntil(const std::function<bool()>& done) {
@@ -175,12 +187,7 @@ TEST_P(RealPort, FlowControlAnotherProgramLeftIsGoneAtTheNextOpen) {
   EXPECT_EQ(dcb.BaudRate, 19200u);
 
   // And the line works without any handshake.
-  std::string received;
-  comm.SetRThreshold(1);
-  comm.OnReceiveData = [&](toolkit::TObject*) { received += comm.ReadInputData(); };
-  SendStatus(comm);
-  ASSERT_TRUE(PollUntil([&] { return received.size() >= 10; })) << Hex(received);
-  EXPECT_EQ(Hex(received), protocol::HexLine(StatusReply()));
+  EXPECT_EQ(Hex(ExchangeStatus(comm)), protocol::HexLine(StatusReply()));
   comm.SetPortOpen(false);
 }
 
@@ -208,12 +215,7 @@ TEST_P(RealPort, ClearCommErrorCountsTheQueueAndPurgeEmptiesIt) {
   EXPECT_TRUE(PurgeComm(h, 0)) << LastErrorText();
 
   // The line goes on working after the purge.
-  std::string received;
-  comm.SetRThreshold(1);
-  comm.OnReceiveData = [&](toolkit::TObject*) { received += comm.ReadInputData(); };
-  SendStatus(comm);
-  ASSERT_TRUE(PollUntil([&] { return received.size() >= 10; })) << Hex(received);
-  EXPECT_EQ(Hex(received), protocol::HexLine(StatusReply()));
+  EXPECT_EQ(Hex(ExchangeStatus(comm)), protocol::HexLine(StatusReply()));
   comm.SetPortOpen(false);
 }
 
