@@ -19,7 +19,7 @@
 
 #include "platform/serial/comm_api_names.h"
 #include "platform/serial/dcb_posix.h"
-#include "platform/serial/dcb_rules.h"
+#include "platform/serial/fresh_port_settings.h"
 #include "platform/serial/line_errors_posix.h"
 #include "platform/serial/line_rate_posix.h"
 #include "platform/serial/readiness.h"
@@ -70,19 +70,6 @@ bool ReadCounters(PosixSystemCalls& sys, int fd, LineCounters& out) {
   errno = ENOTTY;
   return false;
 #endif
-}
-
-// The line settings a port starts with before anyone sets them. Fields that
-// termios holds are replaced by what the device has.
-DCB StartingDcb() {
-  DCB d;
-  d.fBinary = 1;
-  d.fDtrControl = DTR_CONTROL_ENABLE;
-  d.fRtsControl = RTS_CONTROL_ENABLE;
-  d.fTXContinueOnXoff = 1;
-  d.XonLim = 2048;
-  d.XoffLim = 512;
-  return d;
 }
 
 class PosixSerialPort final : public SerialBackend {
@@ -430,30 +417,26 @@ std::unique_ptr<SerialBackend> OpenPosixSerialPort(const std::string& path,
     return Refuse(sys, fd, ERROR_GEN_FAILURE, name + ": " + std::strerror(e));
   }
 
-  // Start raw, with no flow control: a terminal's usual XON/XOFF would
-  // swallow 0x11 and 0x13 bytes of binary traffic.
+  // Whatever another program left on the port (flow control, XON/XOFF, odd
+  // characters, size, parity and stop bits) is first brought to what a
+  // freshly opened port has, by the same rule as on Windows; the component
+  // then sets what it needs. Raw, so binary traffic keeps its 0x11 and 0x13
+  // bytes, and never refused for a setting that is about to be replaced.
   unsigned rate = 0;
   if ((tio.c_cflag & CBAUD) == kOtherSpeed) ReadLineRate(fd, rate);
-  DCB dcb = TermiosToDcb(tio, rate, StartingDcb());
-  if (dcb.BaudRate == 0) dcb.BaudRate = 9600;  // B0 would hang the line up
-  dcb.fOutX = 0;
-  dcb.fInX = 0;
-  dcb.fOutxCtsFlow = 0;
-  dcb.fRtsControl = RTS_CONTROL_ENABLE;
-  // Settings another program left that no line may have (the same character
-  // for XON and XOFF, 5 data bits with 2 stop bits) are no reason to refuse
-  // the port: the component sets its own size and stop bits right after,
-  // and the characters get their usual values.
-  if (dcb.XonChar == dcb.XoffChar) {
-    dcb.XonChar = 0x11;
-    dcb.XoffChar = 0x13;
-  }
-  if (!BrokenDcbRule(dcb).empty()) dcb.StopBits = ONESTOPBIT;
+  const DCB dcb = FreshPortSettings(TermiosToDcb(tio, rate, DCB{}));
   const auto raw = DcbToTermios(dcb, tio);
   const bool applied = raw && (raw->customRate != 0 ? ApplyWithRate(fd, raw->tio, raw->customRate)
                                                     : sys.TcSetAttr(fd, TCSANOW, &raw->tio) == 0);
   if (!applied) {
     const int e = raw ? errno : EINVAL;
+    return Refuse(sys, fd, ERROR_GEN_FAILURE, name + ": " + std::strerror(e));
+  }
+  // A fresh port has DTR and RTS on, as the Windows driver sets them from
+  // the same settings; a device without modem lines is no failure.
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  if (sys.Ioctl(fd, TIOCMBIS, &lines) != 0 && !NotSupported(errno)) {
+    const int e = errno;
     return Refuse(sys, fd, ERROR_GEN_FAILURE, name + ": " + std::strerror(e));
   }
   return std::make_unique<PosixSerialPort>(fd, name, options, dcb, tio, rate);

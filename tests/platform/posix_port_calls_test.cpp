@@ -125,6 +125,86 @@ class PosixPortCalls : public ::testing::Test {
   FakeDriver driver;
 };
 
+// Settings another program may leave on the port, one each. The open brings
+// every one of them to a fresh port's (the rule the Windows backend follows
+// too), keeping only the rate.
+TEST_F(PosixPortCalls, OpenBringsWhatAnotherProgramLeftToAFreshPortsSettings) {
+  struct LeftOver {
+    const char* what;
+    void (*apply)(termios&);
+    speed_t rate;
+  };
+  const LeftOver leftOvers[] = {
+      {"nothing", [](termios&) {}, B9600},
+      {"CTS flow control", [](termios& t) { t.c_cflag |= CRTSCTS; }, B9600},
+      {"XON/XOFF both ways, any character restarts",
+       [](termios& t) { t.c_iflag |= IXON | IXOFF | IXANY; }, B9600},
+      {"the same XON and XOFF character", [](termios& t) { t.c_cc[VSTART] = t.c_cc[VSTOP] = 0x13; },
+       B9600},
+      {"5 data bits, 2 stop bits",
+       [](termios& t) { t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS5 | CSTOPB; },
+       B9600},
+      {"7 data bits, odd parity checked",
+       [](termios& t) {
+         t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | PARENB | PARODD;
+         t.c_iflag |= INPCK | ISTRIP;
+       },
+       B9600},
+      {"a cooked terminal",
+       [](termios& t) {
+         t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+         t.c_iflag |= ICRNL | BRKINT;
+         t.c_oflag |= OPOST | ONLCR;
+         t.c_cc[VMIN] = 1;
+       },
+       B9600},
+      {"no receiver, modem control on",
+       [](termios& t) { t.c_cflag &= ~static_cast<tcflag_t>(CREAD | CLOCAL); }, B9600},
+      {"rate 1200 kept",
+       [](termios& t) { t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CBAUD)) | B1200; }, B1200},
+      {"hung-up rate B0", [](termios& t) { t.c_cflag &= ~static_cast<tcflag_t>(CBAUD); }, B9600},
+  };
+  for (const LeftOver& c : leftOvers) {
+    SCOPED_TRACE(c.what);
+    FakeDriver fresh;
+    c.apply(fresh.tio);
+    const termios left = fresh.tio;
+    auto port = OpenPosixSerialPort("/dev/ttyFAKE0", PosixPortOptions{2000, &fresh});
+    ASSERT_TRUE(port) << LastErrorText();
+    const termios& t = fresh.tio;
+    EXPECT_EQ(t.c_cflag & CBAUD, c.rate);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(t.c_cflag & (CREAD | CLOCAL), static_cast<tcflag_t>(CREAD | CLOCAL));
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | INPCK | ISTRIP | ICRNL | BRKINT), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_cc[VSTART], 0x11);
+    EXPECT_EQ(t.c_cc[VSTOP], 0x13);
+    EXPECT_EQ(t.c_cc[VMIN], 0);
+    EXPECT_EQ(fresh.lines, TIOCM_DTR | TIOCM_RTS);
+    // What the port reports is a fresh port's settings, fields termios
+    // cannot hold included.
+    DCB dcb;
+    ASSERT_TRUE(port->GetState(dcb));
+    EXPECT_EQ(dcb.fOutxDsrFlow, 0u);
+    EXPECT_EQ(dcb.fDsrSensitivity, 0u);
+    EXPECT_EQ(dcb.fNull, 0u);
+    EXPECT_EQ(dcb.fAbortOnError, 0u);
+    EXPECT_EQ(dcb.fDtrControl, DTR_CONTROL_ENABLE);
+    EXPECT_EQ(dcb.fRtsControl, RTS_CONTROL_ENABLE);
+    EXPECT_EQ(dcb.XonLim, 2048);
+    EXPECT_EQ(dcb.XoffLim, 512);
+    // Closing puts back exactly what was left.
+    port->Close();
+    EXPECT_EQ(fresh.tio.c_cflag, left.c_cflag);
+    EXPECT_EQ(fresh.tio.c_iflag, left.c_iflag);
+    EXPECT_EQ(fresh.tio.c_oflag, left.c_oflag);
+    EXPECT_EQ(fresh.tio.c_lflag, left.c_lflag);
+    EXPECT_EQ(fresh.tio.c_cc[VSTART], left.c_cc[VSTART]);
+  }
+}
+
 TEST_F(PosixPortCalls, MovedCountersRaiseTheirErrorFlagsOnce) {
   driver.counters.frame = 3;  // before the open: not this program's
   auto port = Open();
