@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_appender.h"
 #include "protocol/command_table.h"
 #include "protocol/frame.h"
 #include "protocol/reply_decoder.h"
@@ -213,6 +214,7 @@ class TForm1 : public toolkit::TForm {
   bool sending_ = false;
   // A record file that cannot be written is told once per run of failures.
   bool recordFileFailing_ = false;
+  platform::LineAppender recordFile_;
 };
 
 // The main window of this process.

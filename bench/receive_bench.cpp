@@ -96,21 +96,30 @@ void Run(benchmark::State& state, const std::vector<protocol::CommandFrame>& mix
   const auto perRead = static_cast<std::size_t>(state.range(0));
   Console console;
   if (!withLog) app::LogFile.Close();
-  std::vector<platform::BYTE> bytes;
-  for (std::size_t i = 0; i < perRead; ++i) {
-    const auto& f = mix[i % mix.size()];
-    bytes.insert(bytes.end(), f.begin(), f.end());
+  // Read k takes the replies from k * perRead on, so that reads of fewer
+  // replies than the mix holds still go through the whole mix in turn.
+  std::vector<std::vector<platform::BYTE>> reads(mix.size());
+  for (std::size_t k = 0; k < reads.size(); ++k) {
+    for (std::size_t i = 0; i < perRead; ++i) {
+      const auto& f = mix[(k * perRead + i) % mix.size()];
+      reads[k].insert(reads[k].end(), f.begin(), f.end());
+    }
   }
+  std::size_t next = 0;
   // Fill the panes first: the steady state drops a line for each one added.
-  for (int i = 0; i < 12000; ++i) console.Receive(bytes);
-  for (auto _ : state) console.Receive(bytes);
-  const auto reads = static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<std::int64_t>(reads * static_cast<double>(bytes.size())));
-  state.SetItemsProcessed(static_cast<std::int64_t>(reads * static_cast<double>(perRead)));
+  for (int i = 0; i < 12000; ++i) console.Receive(reads[i % reads.size()]);
+  for (auto _ : state) {
+    console.Receive(reads[next]);
+    next = next + 1 == reads.size() ? 0 : next + 1;
+  }
+  const auto count = static_cast<double>(state.iterations());
+  const auto bytesPerRead = static_cast<double>(perRead * protocol::FrameSize);
+  state.SetBytesProcessed(static_cast<std::int64_t>(count * bytesPerRead));
+  state.SetItemsProcessed(static_cast<std::int64_t>(count * static_cast<double>(perRead)));
   state.counters["replies_per_s"] =
-      benchmark::Counter(reads * static_cast<double>(perRead), benchmark::Counter::kIsRate);
-  state.counters["line_rate_x"] = benchmark::Counter(
-      reads * static_cast<double>(bytes.size()) / kLineBytesPerSecond, benchmark::Counter::kIsRate);
+      benchmark::Counter(count * static_cast<double>(perRead), benchmark::Counter::kIsRate);
+  state.counters["line_rate_x"] =
+      benchmark::Counter(count * bytesPerRead / kLineBytesPerSecond, benchmark::Counter::kIsRate);
 }
 
 // The live DIP poll's answer: lamps only.
@@ -121,6 +130,11 @@ void BM_ReceiveLiveDip(benchmark::State& state) {
 // The same without the traffic log: what its flushed line per reply costs.
 void BM_ReceiveLiveDipWithoutLog(benchmark::State& state) {
   Run(state, {Reply('x', 0x01, 0xAA, '0', '0')}, false);
+}
+
+// Status replies only: what their record-file line costs.
+void BM_ReceiveStatus(benchmark::State& state) {
+  Run(state, {Reply('s', 'r', '0', '0', '0')});
 }
 
 // What a busy session sees: status (a record-file line), counts, errors,
@@ -136,6 +150,7 @@ void BM_ReceiveMixed(benchmark::State& state) {
 // 1 reply per read, and 4 (one 10 ms poll's worth at 38400 baud).
 BENCHMARK(BM_ReceiveLiveDip)->Arg(1)->Arg(4);
 BENCHMARK(BM_ReceiveLiveDipWithoutLog)->Arg(1);
+BENCHMARK(BM_ReceiveStatus)->Arg(1);
 BENCHMARK(BM_ReceiveMixed)->Arg(1)->Arg(5);
 
 BENCHMARK_MAIN();

@@ -1,15 +1,14 @@
-// The status record file: one line per open, write and close.
+// The status record file: each line complete in the file at once, as if the
+// file were opened, written and closed for it.
 #include "app/globals.h"
 #include "app/unit1.h"
 #include "platform/paths.h"
-#include "platform/text_file.h"
 
 namespace app {
 
 void TForm1::WriteRecordLine(const std::string& line) {
   std::string reason;
-  if (platform::AppendTextFile::AppendLine(platform::ResolveFilePath(RecordFilePath), line,
-                                           &reason)) {
+  if (recordFile_.AppendLine(platform::ResolveFilePath(RecordFilePath), line, &reason)) {
     recordFileFailing_ = false;
     return;
   }

@@ -13,7 +13,6 @@
 #endif
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -22,6 +21,7 @@
 #include "platform/serial/fresh_port_settings.h"
 #include "platform/serial/line_errors_posix.h"
 #include "platform/serial/line_rate_posix.h"
+#include "platform/serial/output_drain_watch.h"
 #include "platform/serial/readiness.h"
 #include "platform/serial/system_calls_posix.h"
 
@@ -99,7 +99,9 @@ class PosixSerialPort final : public SerialBackend {
     const bool tx = (flags & (PURGE_TXABORT | PURGE_TXCLEAR)) != 0;
     if (!rx && !tx) return true;
     const int queue = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
-    return sys_.TcFlush(fd_, queue) == 0 || Fail(errno);
+    if (sys_.TcFlush(fd_, queue) != 0) return Fail(errno);
+    if (tx) drain_.Emptied();
+    return true;
   }
 
   bool GetState(DCB& dcb) override {
@@ -176,6 +178,7 @@ class PosixSerialPort final : public SerialBackend {
     if (sys_.Ioctl(fd_, TIOCOUTQ, &out) != 0) return Fail(errno);
     stat.cbInQue = static_cast<DWORD>(in > 0 ? in : 0);
     stat.cbOutQue = static_cast<DWORD>(out > 0 ? out : 0);
+    drain_.Seen(out, sys_.MonotonicMs());
     // A line with no room for output holds what it was given, even where
     // the driver does not count it (a pseudo-terminal whose peer stopped
     // reading): the output is reported as waiting.
@@ -227,31 +230,15 @@ class PosixSerialPort final : public SerialBackend {
   bool Write(const void* buffer, DWORD count, DWORD& written) override {
     written = 0;
     if (!Alive()) return false;
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
-    using Clock = std::chrono::steady_clock;
-    auto giveUp = Clock::now() + std::chrono::milliseconds(options_.writeStallMs);
-    while (written < count) {
-      const ssize_t n = sys_.Write(fd_, bytes + written, count - written);
-      if (n > 0) {
-        written += static_cast<DWORD>(n);
-        giveUp = Clock::now() + std::chrono::milliseconds(options_.writeStallMs);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Fail(errno);
-      // The driver's queue is full: wait until it takes more, or give up.
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()).count();
-      pollfd p{fd_, POLLOUT, 0};
-      const int r = left <= 0 ? 0 : sys_.Poll(&p, 1, static_cast<int>(left));
-      if (r == 0) {
-        SetLastError(ERROR_COUNTER_TIMEOUT, path_ + ": write timed out, the line takes no data");
-        return false;
-      }
-      if (r < 0 && errno != EINTR) return Fail(errno);
-      if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return MarkGone(EIO);
+    if (OutputNotDraining()) {
+      SetLastError(ERROR_COUNTER_TIMEOUT, path_ + ": output has not drained for " +
+                                              std::to_string(options_.writeStallMs) +
+                                              " ms, the line takes no data");
+      return false;
     }
-    return true;
+    const bool ok = WriteAll(static_cast<const unsigned char*>(buffer), count, written);
+    drain_.Wrote(written, sys_.MonotonicMs());
+    return ok;
   }
 
   bool ArmWake(std::function<void()> wake) override {
@@ -297,6 +284,46 @@ class PosixSerialPort final : public SerialBackend {
   }
 
  private:
+  // Writes every byte, waiting while the driver's queue is full; gives up
+  // when it takes none for the stall time.
+  bool WriteAll(const unsigned char* bytes, DWORD count, DWORD& written) {
+    std::int64_t giveUp = sys_.MonotonicMs() + options_.writeStallMs;
+    while (written < count) {
+      const ssize_t n = sys_.Write(fd_, bytes + written, count - written);
+      if (n > 0) {
+        written += static_cast<DWORD>(n);
+        giveUp = sys_.MonotonicMs() + options_.writeStallMs;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Fail(errno);
+      // The driver's queue is full: wait until it takes more, or give up.
+      const std::int64_t left = giveUp - sys_.MonotonicMs();
+      pollfd p{fd_, POLLOUT, 0};
+      const int r = left <= 0 ? 0 : sys_.Poll(&p, 1, static_cast<int>(left));
+      if (r == 0) {
+        SetLastError(ERROR_COUNTER_TIMEOUT, path_ + ": write timed out, the line takes no data");
+        return false;
+      }
+      if (r < 0 && errno != EINTR) return Fail(errno);
+      if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return MarkGone(EIO);
+    }
+    return true;
+  }
+
+  // Output given to the driver earlier has not got shorter for the stall
+  // time: the line holds it (CTS held, a peer that stopped reading), though
+  // the kernel still has room. Writing more would only queue frames that
+  // may never leave. A driver that keeps no count is left to the full-queue
+  // rule of WriteAll.
+  bool OutputNotDraining() {
+    int out = 0;
+    if (sys_.Ioctl(fd_, TIOCOUTQ, &out) != 0) return false;
+    const std::int64_t now = sys_.MonotonicMs();
+    drain_.Seen(out, now);
+    return drain_.Stalled(now, options_.writeStallMs);
+  }
+
   // False, with the error kept, once the device has gone or been closed.
   bool Alive() {
     if (fd_ < 0) {
@@ -373,6 +400,7 @@ class PosixSerialPort final : public SerialBackend {
   bool hasCounters_ = false;
   LineCounters last_;
   WakeToken wakeToken_ = 0;
+  OutputDrainWatch drain_;
 };
 
 // The path as opened, and the device it leads to when that is another name

@@ -13,8 +13,9 @@ class PosixSystemCalls;
 
 struct PosixPortOptions {
   // WriteFile gives up when the line takes no byte for this long (flow
-  // control held off, a stuck driver), rather than blocking the program;
-  // it then fails with ERROR_COUNTER_TIMEOUT.
+  // control held off, a stuck driver), rather than blocking the program,
+  // and refuses to write while output it handed over earlier has not
+  // drained for this long; either way it fails with ERROR_COUNTER_TIMEOUT.
   int writeStallMs = 2000;
   // The system calls to make; the system's own when null.
   PosixSystemCalls* calls = nullptr;

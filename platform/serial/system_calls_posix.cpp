@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -27,6 +28,11 @@ class RealSystemCalls final : public PosixSystemCalls {
   }
   int TcFlush(int fd, int queue) override { return ::tcflush(fd, queue); }
   int TcFlow(int fd, int action) override { return ::tcflow(fd, action); }
+  std::int64_t MonotonicMs() override {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  }
 };
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The system calls the termios backend makes, behind one small interface, so
 // that a test can stand in for a driver and reach what a pseudo-terminal
 // cannot show: line-error counters, modem lines, a transmit queue that fills
-// and drains. Each call behaves as its namesake: -1 with errno on failure.
+// and drains, and the time that passes while it does not. Each call behaves
+// as its namesake: -1 with errno on failure.
 #pragma once
 
 #include <poll.h>
 #include <sys/types.h>
 #include <termios.h>
+
+#include <cstdint>
 
 namespace platform {
 
@@ -24,6 +27,8 @@ class PosixSystemCalls {
   virtual int TcSetAttr(int fd, int when, const termios* tio) = 0;
   virtual int TcFlush(int fd, int queue) = 0;
   virtual int TcFlow(int fd, int action) = 0;
+  // The monotonic clock, in milliseconds.
+  virtual std::int64_t MonotonicMs() = 0;
 };
 
 // The real calls of this system.

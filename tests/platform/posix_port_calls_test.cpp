@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -15,104 +16,14 @@
 #include "platform/serial/comm_api_names.h"
 #include "platform/serial/serial_port_posix.h"
 #include "platform/serial/system_calls_posix.h"
+#include "tests/platform/fake_posix_driver.h"
 
 namespace platform {
 namespace {
 
 using ::testing::ElementsAre;
 
-constexpr int kFd = 4242;
-
-class FakeDriver final : public PosixSystemCalls {
- public:
-  FakeDriver() {
-    tio.c_cflag = B9600 | CS8 | CREAD | CLOCAL;
-    tio.c_cc[VSTART] = 0x11;
-    tio.c_cc[VSTOP] = 0x13;
-  }
-
-  int Open(const char*, int) override { return kFd; }
-  int Close(int) override {
-    calls.push_back("close");
-    return 0;
-  }
-  int Flock(int, int) override { return 0; }
-  int Ioctl(int, unsigned long request, void* arg) override {
-    switch (request) {
-      case TIOCGICOUNT:
-        if (!hasCounters) return Failed(ENOTTY);
-        *static_cast<serial_icounter_struct*>(arg) = counters;
-        return 0;
-      case TIOCMBIS:
-        lines |= *static_cast<int*>(arg);
-        return 0;
-      case TIOCMBIC:
-        lines &= ~*static_cast<int*>(arg);
-        return 0;
-      case TIOCMGET:
-        *static_cast<int*>(arg) = lines;
-        return 0;
-      case FIONREAD:
-        *static_cast<int*>(arg) = 0;
-        return 0;
-      case TIOCOUTQ:
-        *static_cast<int*>(arg) = outQueue;
-        return 0;
-      default:
-        return 0;
-    }
-  }
-  ssize_t Read(int, void*, size_t) override { return 0; }
-  // Each write takes what the next entry of `room` allows (all when none is
-  // left); 0 room is a full queue.
-  ssize_t Write(int, const void* buffer, size_t count) override {
-    size_t n = count;
-    if (!room.empty()) {
-      n = std::min(count, room.front());
-      room.pop_front();
-    }
-    if (n == 0) return Failed(EAGAIN);
-    const auto* b = static_cast<const unsigned char*>(buffer);
-    sent.insert(sent.end(), b, b + n);
-    return static_cast<ssize_t>(n);
-  }
-  int Poll(pollfd* fds, nfds_t, int timeoutMs) override {
-    if (timeoutMs > 0) ++waits;
-    fds[0].revents = static_cast<short>(fds[0].events & (writable ? POLLOUT : 0));
-    return fds[0].revents != 0 ? 1 : 0;
-  }
-  int TcGetAttr(int, termios* t) override {
-    *t = tio;
-    return 0;
-  }
-  int TcSetAttr(int, int, const termios* t) override {
-    tio = *t;
-    calls.push_back("tcsetattr");
-    return 0;
-  }
-  int TcFlush(int, int queue) override {
-    calls.push_back(queue == TCOFLUSH ? "tcflush out" : "tcflush");
-    return 0;
-  }
-  int TcFlow(int, int) override { return 0; }
-
-  termios tio{};
-  int lines = 0;
-  bool hasCounters = true;
-  serial_icounter_struct counters{};
-  int outQueue = 0;
-  bool writable = true;
-  std::deque<size_t> room;
-  std::vector<unsigned char> sent;
-  int waits = 0;
-  std::vector<std::string> calls;
-
- private:
-  static int Failed(int e) {
-    errno = e;
-    return -1;
-  }
-};
+using FakeDriver = FakePosixDriver;
 
 class PosixPortCalls : public ::testing::Test {
  protected:
@@ -291,6 +202,85 @@ TEST_F(PosixPortCalls, AWriteResumesWhenAFullQueueTakesMore) {
   driver.writable = true;
   ASSERT_TRUE(port->ClearError(errors, stat));
   EXPECT_EQ(stat.cbOutQue, 0u);
+}
+
+// A write goes into the kernel's transmit queue at once, also when the line
+// holds it (CTS held on a real UART): only a queue that does not get shorter
+// shows the stall. Each case sends a frame, lets time pass with the queue at
+// the given length, and tries the next frame.
+TEST_F(PosixPortCalls, OutputThatDoesNotDrainForTheStallTimeStopsTheNextWrite) {
+  struct Step {
+    std::int64_t afterMs;  // since the step before
+    int queued;            // what the driver holds then, before the write
+    bool written;          // the frame goes out
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"drains in time", {{0, 0, true}, {1999, 0, true}, {2000, 0, true}}},
+      {"never drains", {{0, 0, true}, {1999, 10, true}, {1, 20, false}, {5000, 20, false}}},
+      {"drains late",
+       {{0, 0, true}, {2000, 10, false}, {500, 10, false}, {1, 0, true}, {1999, 10, true}}},
+      // Bytes leaving, however slowly, are no stall; the count is judged
+      // against what was written since.
+      {"drains slowly", {{0, 0, true}, {1500, 5, true}, {1900, 14, true}, {2000, 24, false}}},
+      {"part of a frame left, then nothing", {{0, 0, true}, {100, 7, true}, {2000, 17, false}}},
+  };
+  const std::string frame = "0123456789";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeDriver line;
+    auto port = OpenPosixSerialPort("/dev/ttyFAKE0", PosixPortOptions{2000, &line});
+    ASSERT_TRUE(port) << LastErrorText();
+    line.queueWrites = true;
+    std::size_t sent = 0;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE("step " + std::to_string(i));
+      line.nowMs += step.afterMs;
+      line.outQueue = step.queued;
+      DWORD written = 99;
+      EXPECT_EQ(port->Write(frame.data(), 10, written), step.written) << LastErrorText();
+      if (step.written) {
+        sent += 10;
+        EXPECT_EQ(written, 10u);
+      } else {
+        EXPECT_EQ(written, 0u);
+        EXPECT_EQ(GetLastError(), ERROR_COUNTER_TIMEOUT);
+        EXPECT_NE(LastErrorText().find("has not drained"), std::string::npos) << LastErrorText();
+      }
+      EXPECT_EQ(line.sent.size(), sent);
+      // The refusal costs no wait.
+      EXPECT_EQ(line.waits, 0);
+    }
+  }
+}
+
+// The poll's look at the queue counts as well: a queue seen draining between
+// two frames is no stall, and a flushed queue starts afresh.
+TEST_F(PosixPortCalls, PollsAndFlushesTellTheDrainWatchToo) {
+  driver.queueWrites = true;
+  auto port = Open();
+  const std::string frame = "0123456789";
+  DWORD written = 0;
+  DWORD errors = 0;
+  COMSTAT stat;
+  ASSERT_TRUE(port->Write(frame.data(), 10, written));
+  driver.nowMs += 1500;
+  driver.outQueue = 4;
+  ASSERT_TRUE(port->ClearError(errors, stat));
+  EXPECT_EQ(stat.cbOutQue, 4u);
+  driver.nowMs += 1500;
+  EXPECT_TRUE(port->Write(frame.data(), 10, written)) << LastErrorText();
+
+  driver.nowMs += 2000;
+  ASSERT_TRUE(port->Purge(PURGE_TXCLEAR));
+  driver.outQueue = 0;
+  EXPECT_TRUE(port->Write(frame.data(), 10, written)) << LastErrorText();
+  driver.nowMs += 2000;
+  EXPECT_FALSE(port->Write(frame.data(), 10, written));
 }
 
 TEST_F(PosixPortCalls, CloseDropsHeldOutputThenPutsBackTheSettings) {

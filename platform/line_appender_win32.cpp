@@ -1,0 +1,14 @@
+#include "platform/line_appender.h"
+#include "platform/text_file.h"
+
+namespace platform {
+
+LineAppender::~LineAppender() = default;
+
+void LineAppender::Close() {}
+
+bool LineAppender::AppendLine(const std::string& path, std::string_view text, std::string* reason) {
+  return AppendTextFile::AppendLine(path, text, reason);
+}
+
+}  // namespace platform
