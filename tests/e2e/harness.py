@@ -387,6 +387,12 @@ class Control:
         return self.acc.getState().contains(pyatspi.STATE_SHOWING)
 
     @property
+    def checked(self):
+        import pyatspi
+
+        return self.acc.getState().contains(pyatspi.STATE_CHECKED)
+
+    @property
     def caption(self):
         """A button's or label's caption, the window's title."""
         return self.acc.name
@@ -589,6 +595,14 @@ class Console:
             self.mouse_click(name)
             return
         action.doAction(names.index("Press"))
+
+    def toggle(self, name):
+        """Turns a check box through the accessibility tree's "Toggle", as
+        an assistive tool does (no click)."""
+        action = self.control(name).acc.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        expect("Toggle" in names, f"{name} offers no Toggle: {names}")
+        action.doAction(names.index("Toggle"))
 
     def mouse_click(self, name, button=1):
         """A real mouse click in the middle of a control."""

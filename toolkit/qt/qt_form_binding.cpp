@@ -149,10 +149,15 @@ QWidget* FormBinding::Build(TControl& control) {
     widget = w;
   } else if (auto* check = dynamic_cast<TCheckBox*>(&control)) {
     auto* w = new QCheckBox(parent);
-    QObject::connect(w, &QCheckBox::clicked, [check, w] {
+    // Whichever way the box turns (a click, the space bar, an assistive
+    // tool's Toggle, which clicks nothing), the control's click runs: the
+    // logic always follows what the box shows. The control's own changes
+    // come back here already matching it.
+    QObject::connect(w, &QCheckBox::toggled, [check, w](bool on) {
+      if (on == check->Checked()) return;
       Application().Dispatch([check] { check->Click(); });
       // The control decides; the box shows what it decided.
-      w->setChecked(check->Checked());
+      if (w->isChecked() != check->Checked()) w->setChecked(check->Checked());
     });
     widget = w;
   } else if (auto* memo = dynamic_cast<TMemo*>(&control)) {
