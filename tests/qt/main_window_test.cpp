@@ -151,6 +151,18 @@ TEST_F(MainWindowTest, DebugShowsAndHidesTheDebugPane) {
   EXPECT_FALSE(pane->isVisible());
 }
 
+TEST_F(MainWindowTest, SelectedTextCanBeDraggedOutOfEveryField) {
+  for (const TControl* field :
+       {static_cast<TControl*>(form->EdiOutBill), static_cast<TControl*>(form->Edi1th),
+        static_cast<TControl*>(form->Edit1)}) {
+    EXPECT_TRUE(Widget<QLineEdit>(field)->dragEnabled()) << field->Name;
+  }
+  for (const TControl* list :
+       {static_cast<TControl*>(form->ComboBox1), static_cast<TControl*>(form->ComboBox2)}) {
+    EXPECT_TRUE(Widget<QComboBox>(list)->lineEdit()->dragEnabled()) << list->Name;
+  }
+}
+
 TEST_F(MainWindowTest, DebugToggledByAnAssistiveToolShowsAndHidesTheDebugPane) {
   auto* debug = Widget<QCheckBox>(form->Debug);
   QWidget* pane = binding->WidgetOf(*form->Memo3);

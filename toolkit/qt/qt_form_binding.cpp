@@ -112,6 +112,8 @@ QWidget* FormBinding::Build(TControl& control) {
   } else if (auto* edit = dynamic_cast<TEdit*>(&control)) {
     auto* w = new QLineEdit(parent);
     w->setMaxLength(edit->MaxLength() > 0 ? edit->MaxLength() : kNoLengthLimit);
+    // Selected text can be dragged to another field, as on the desktop.
+    w->setDragEnabled(true);
     relay_->WatchEdit(*w, *edit);
     // The widget edits; the control holds what it shows after every change,
     // however it came (typing, the menu, undo, a drop, an input method, an
@@ -125,6 +127,7 @@ QWidget* FormBinding::Build(TControl& control) {
     w->setEditable(true);
     w->setInsertPolicy(QComboBox::NoInsert);
     w->setCompleter(nullptr);  // typed text stays as typed: no item gets selected
+    w->lineEdit()->setDragEnabled(true);
     relay_->WatchCombo(*w, *combo);
     QObject::connect(w, &QComboBox::activated, [this, combo](int index) {
       FromWidget(*combo, [combo, index] { combo->Select(index); });
