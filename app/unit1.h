@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/line_appender.h"
@@ -149,8 +150,10 @@ class TForm1 : public toolkit::TForm {
   // and shows what the decoder returned.
   void ApplyReply(const protocol::CommandFrame& rx, std::uint8_t id10, std::uint8_t id1);
   void BillsRule(std::int32_t dispensed);
-  // A line of the traffic log (flushed at once) when the log is open.
-  void WriteLogLine(const std::string& line);
+  // A line of the traffic log when the log is open, flushed at once unless
+  // the caller flushes (FlushLog) before anything can show the line.
+  void WriteLogLine(std::string_view line, bool flush = true);
+  void FlushLog();
   // A line of the status record file, opened and closed for each line.
   void WriteRecordLine(const std::string& line);
   // The ID characters as the edits hold them now.

@@ -23,12 +23,10 @@ CommandFrame MakeFrame(std::uint8_t id10, std::uint8_t id1, std::string_view fie
 
 std::string HexLine(const std::uint8_t* bytes, std::size_t count) {
   static constexpr char digits[] = "0123456789ABCDEF";
-  std::string line;
-  line.reserve(count * 3);
+  std::string line(count * 3, ' ');
   for (std::size_t i = 0; i < count; ++i) {
-    line.push_back(digits[bytes[i] >> 4]);
-    line.push_back(digits[bytes[i] & 0x0F]);
-    line.push_back(' ');
+    line[3 * i] = digits[bytes[i] >> 4];
+    line[3 * i + 1] = digits[bytes[i] & 0x0F];
   }
   return line;
 }

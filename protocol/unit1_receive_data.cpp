@@ -1,5 +1,7 @@
 // The receive handler: the debug dump, acknowledgement and failure reports,
 // reply assembly and the "Rx : " lines, then the decoding of the replies.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/globals.h"
@@ -12,10 +14,11 @@ namespace app {
 
 namespace {
 
-void ShowReceived(TForm1& form, const std::string& line) {
+// The log line is flushed with the others of the read, after the scan.
+void ShowReceived(TForm1& form, std::string line) {
+  form.WriteLogLine(line, false);
   form.Memo2->Append(line);
-  form.Memo4->Append(line);
-  form.WriteLogLine(line);
+  form.Memo4->Append(std::move(line));
 }
 
 }  // namespace
@@ -57,6 +60,10 @@ void TForm1::Comm1ReceiveData(TObject*) {
         break;
     }
   }
+
+  // Before decoding, which may send a frame, show an error or run the loop
+  // (and so paint the lines above).
+  FlushLog();
 
   // While a partial reply waits, the poll keeps looking at the line long
   // enough to see it fall silent, even where it would otherwise rest.

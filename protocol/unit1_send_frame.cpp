@@ -7,12 +7,18 @@
 
 namespace app {
 
-void TForm1::WriteLogLine(const std::string& line) {
+void TForm1::WriteLogLine(std::string_view line, bool flush) {
   // Nothing is written through a log that is not open (no protocol started).
   if (!LogFile.IsOpen()) return;
-  LogFile.Write(line + "\n");
-  // Flushed per line, so a crash or a kill loses no line already shown.
-  LogFile.Flush();
+  LogFile.Write(line);
+  LogFile.Write("\n");
+  // Flushed before the line can be shown, so a crash or a kill loses no line
+  // already shown.
+  if (flush) LogFile.Flush();
+}
+
+void TForm1::FlushLog() {
+  if (LogFile.IsOpen()) LogFile.Flush();
 }
 
 std::uint8_t TForm1::IdTens() const {

@@ -1,5 +1,7 @@
 #include "toolkit/memo.h"
 
+#include <utility>
+
 namespace toolkit {
 
 TMemo::TMemo(TComponent* AOwner, TControl* AParent, std::string name)
@@ -7,8 +9,8 @@ TMemo::TMemo(TComponent* AOwner, TControl* AParent, std::string name)
   SetColor(clWindow);
 }
 
-void TMemo::Append(const std::string& line) {
-  lines_.push_back(line);
+void TMemo::Append(std::string line) {
+  lines_.push_back(std::move(line));
   lastDropped_ = 0;
   while (lines_.size() > PaneLineLimit) {
     lines_.pop_front();

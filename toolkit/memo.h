@@ -17,7 +17,7 @@ class TMemo : public TControl {
  public:
   TMemo(TComponent* AOwner, TControl* AParent, std::string name);
 
-  void Append(const std::string& line);
+  void Append(std::string line);
   void Clear();
   const std::deque<std::string>& Lines() const { return lines_; }
   std::size_t LineCount() const { return lines_.size(); }

@@ -179,9 +179,11 @@ class SimulatedPort::Handle : public SerialBackend {
     if (closed_) return;
     closed_ = true;
     port_->open_ = false;
-    // The driver drops the modem lines when the port is released.
+    // The driver drops the modem lines when the port is released, and the
+    // port gets back the settings it had before this open.
     port_->dtr_ = false;
     port_->rts_ = false;
+    port_->dcb_ = port_->foundAtOpen_;
     port_->Log("CloseHandle", {}, true);
   }
 
@@ -254,6 +256,7 @@ std::unique_ptr<SerialBackend> SimulatedPort::Open() {
   open_ = true;
   // As the real backends do, an open clears what the last user left in the
   // way (flow control, odd framing); the rate stays.
+  foundAtOpen_ = dcb_;
   if (!reportAtOpen_) dcb_ = FreshPortSettings(dcb_);
   reportAtOpen_ = false;
   FollowLineSettings();

@@ -126,6 +126,9 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
     dcb_ = dcb;
     reportAtOpen_ = !open_;
   }
+  // What another program left in the driver: the next open starts fresh from
+  // it and puts it back at close, as the real backends do.
+  void LeaveState(const DCB& dcb) { dcb_ = dcb; }
   bool Dtr() const { return dtr_; }
   bool Rts() const { return rts_; }
   bool IsOpen() const { return open_; }
@@ -157,6 +160,7 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   std::size_t droppedCalls_ = 0;
   std::vector<DCB> statesWritten_;
   DCB dcb_{};
+  DCB foundAtOpen_{};  // put back at close
   std::string name_;
   FarSide* far_ = nullptr;
   DWORD modem_ = 0;

@@ -185,5 +185,13 @@ TEST_F(ReceiveTest, OutputOfOneCallComesInByteOrderThenDecoding) {
             (std::vector<std::string>{"Rx : 02 30 30 73 72 30 30 30 D7 03 ", "Rx : 06"}));
 }
 
+TEST_F(ReceiveTest, EveryLineOfAReadIsInTheLogWhenTheHandlerReturns) {
+  // The log stays open: what is in the file is what a kill would leave.
+  const std::string before = LogContent();
+  Receive(Cat({{protocol::ACK}, Bytes(Reply('s', 'r', '0', '0', '0')), {0x0A}}));
+  EXPECT_EQ(LogContent().substr(before.size()),
+            "Rx : 06\r\nRx : 02 30 30 73 72 30 30 30 D7 03 \r\nRx : 0a\r\n");
+}
+
 }  // namespace
 }  // namespace console_test

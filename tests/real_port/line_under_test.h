@@ -11,6 +11,18 @@
 
 namespace real_port_test {
 
+// COM3's line settings as another program leaves them, and as the next
+// program finds them.
+struct LineSettings {
+  unsigned rate = 9600;
+  int byteSize = 8;
+  int parity = 0;  // none, odd, even: the comm API's numbers
+  bool twoStopBits = false;
+  bool xonXoff = false;  // both ways
+  bool ctsFlow = false;
+  bool operator==(const LineSettings&) const = default;
+};
+
 // The modem lines the near side drives, as the far side sees them.
 struct ModemLines {
   bool dtr = false;
@@ -23,6 +35,11 @@ class LineUnderTest {
   // Makes COM3 lead to the far side. Returns "" or why there is none.
   virtual std::string Connect() = 0;
   virtual void Disconnect() = 0;
+  // COM3's settings as another program leaves them and the next one finds
+  // them: set and read past this program's port layer, which puts back at
+  // close what it found at open. Each returns "" or why it could not.
+  virtual std::string Leave(const LineSettings& settings) = 0;
+  virtual std::string Read(LineSettings& settings) = 0;
   // The backend that CreateFileA("COM3") would hand out, without a handle.
   virtual std::unique_ptr<platform::SerialBackend> OpenBackend() = 0;
   // A far side in another thread or process answers on the wall clock; the

@@ -17,14 +17,14 @@ class StatusAnswerer final : public platform::FarSide {
   void Received(platform::SimulatedPort& port, const std::vector<platform::BYTE>& bytes,
                 std::uint64_t nowMs) override {
     for (platform::BYTE b : bytes) {
-      if (!listener_.Take(b)) continue;
+      if (!listener_.Take(b) || listener_.Frame() != StatusFrame()) continue;
       const protocol::CommandFrame reply = StatusReply();
       port.Deliver(std::vector<platform::BYTE>(reply.begin(), reply.end()), nowMs + kReplyDelayMs);
     }
   }
 
  private:
-  StatusListener listener_;
+  FrameListener listener_;
 };
 
 class SimulatedLineImpl final : public LineUnderTest {
@@ -35,6 +35,28 @@ class SimulatedLineImpl final : public LineUnderTest {
     return "";
   }
   void Disconnect() override { port_->Unregister(); }
+  std::string Leave(const LineSettings& s) override {
+    platform::DCB d = port_->State();
+    d.BaudRate = s.rate;
+    d.ByteSize = static_cast<platform::BYTE>(s.byteSize);
+    d.Parity = static_cast<platform::BYTE>(s.parity);
+    d.StopBits = s.twoStopBits ? platform::TWOSTOPBITS : platform::ONESTOPBIT;
+    d.fOutxCtsFlow = s.ctsFlow ? 1 : 0;
+    d.fRtsControl = s.ctsFlow ? platform::RTS_CONTROL_HANDSHAKE : platform::RTS_CONTROL_ENABLE;
+    d.fOutX = d.fInX = s.xonXoff ? 1 : 0;
+    port_->LeaveState(d);
+    return "";
+  }
+  std::string Read(LineSettings& s) override {
+    const platform::DCB& d = port_->State();
+    s.rate = d.BaudRate;
+    s.byteSize = d.ByteSize;
+    s.parity = d.Parity;
+    s.twoStopBits = d.StopBits == platform::TWOSTOPBITS;
+    s.ctsFlow = d.fOutxCtsFlow != 0;
+    s.xonXoff = d.fOutX != 0 && d.fInX != 0;
+    return "";
+  }
   std::unique_ptr<platform::SerialBackend> OpenBackend() override { return port_->Open(); }
   bool AnswersInRealTime() const override { return false; }
   std::optional<ModemLines> Lines() const override {
