@@ -108,13 +108,14 @@ std::set<std::string>& HeldPorts() {
 
 class Win32SerialPort final : public SerialBackend {
  public:
-  Win32SerialPort(::HANDLE handle, std::string name)
-      : handle_(handle), name_(std::move(name)), key_(NormalizeDeviceName(name_)) {
+  // `original`: the settings the port had before this program changed any,
+  // put back at close.
+  Win32SerialPort(::HANDLE handle, std::string name, const ::DCB& original)
+      : handle_(handle),
+        name_(std::move(name)),
+        key_(NormalizeDeviceName(name_)),
+        original_(original) {
     HeldPorts().insert(key_);
-    // The settings the port has before this program changes any, put back
-    // at close.
-    original_.DCBlength = sizeof(::DCB);
-    haveOriginal_ = ::GetCommState(handle_, &original_) != 0;
   }
   ~Win32SerialPort() override { Close(); }
   Win32SerialPort(const Win32SerialPort&) = delete;
@@ -216,7 +217,7 @@ class Win32SerialPort final : public SerialBackend {
     // waited for; then the port gets back the settings it had. On a device
     // that has gone these fail, and nothing is lost by that.
     ::PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR);
-    if (haveOriginal_) ::SetCommState(handle_, &original_);
+    ::SetCommState(handle_, &original_);
     ::CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
     HeldPorts().erase(key_);
@@ -234,17 +235,13 @@ class Win32SerialPort final : public SerialBackend {
   ::HANDLE handle_;
   std::string name_;
   std::string key_;
-  ::DCB original_{};
-  bool haveOriginal_ = false;
+  ::DCB original_;
 };
 
-// Brings a port just opened to a fresh port's settings and gives it bounded
-// time-outs, whatever the last program left in the driver. False with the
-// system's error kept.
-bool StartFresh(::HANDLE h) {
-  ::DCB reported{};
-  reported.DCBlength = sizeof(::DCB);
-  if (::GetCommState(h, &reported) == 0) return false;
+// Brings a port just opened, whose settings are `reported`, to a fresh
+// port's settings and gives it bounded time-outs, whatever the last program
+// left in the driver. False with the system's error kept.
+bool StartFresh(::HANDLE h, const ::DCB& reported) {
   ::DCB fresh = ToSystem(FreshPortSettings(FromSystem(reported)));
   if (::SetCommState(h, &fresh) == 0) return false;
   const PortTimeouts t = BoundedTimeouts();
@@ -273,12 +270,16 @@ std::unique_ptr<SerialBackend> OpenSystemDevice(const std::string& name) {
     Fail(name);
     return nullptr;
   }
-  if (!StartFresh(h)) {
+  // What the port has now is what closing puts back, so it is read before
+  // anything is changed.
+  ::DCB original{};
+  original.DCBlength = sizeof(::DCB);
+  if (::GetCommState(h, &original) == 0 || !StartFresh(h, original)) {
     Fail(name);
     ::CloseHandle(h);
     return nullptr;
   }
-  return std::make_unique<Win32SerialPort>(h, name);
+  return std::make_unique<Win32SerialPort>(h, name, original);
 }
 
 }  // namespace platform

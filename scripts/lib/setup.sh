@@ -19,6 +19,7 @@ RM460_BUILD_PACKAGES=(
 # the accessibility tree and X key events; screen pixels read with import.
 RM460_E2E_PACKAGES=(
   xvfb xauth dbus dbus-x11 at-spi2-core python3-pyatspi python3-dogtail xdotool imagemagick
+  x11-xkb-utils
 )
 
 # The source checks (scripts/lint).

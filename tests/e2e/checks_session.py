@@ -151,6 +151,32 @@ def a_click_on_a_pane_empties_it_and_debug_shows_the_dump(con):
 
 
 @check
+def debug_turned_without_a_click_shows_and_writes_the_dump(con):
+    # An assistive tool's Toggle and the space bar turn the box without a
+    # mouse click; the pane and the dump follow what the box shows.
+    started(con)
+    for turn, way in ((lambda: con.toggle("Debug"), "the accessible Toggle"),
+                      (lambda: (con.focus("Debug"), con.keys("space")), "the space bar")):
+        turn()
+        con.wait_for(lambda: con["Debug"].checked, f"{way} to check Debug")
+        con.wait_for(lambda: con["Memo3"].visible, f"the debug pane to show after {way}")
+        con.mouse_click("Memo3")
+        con.wait_for(lambda: con.lines("Memo3") == [], "a click on the debug pane to empty it")
+        con.click("BillCountBtn")
+        con.wait_for(lambda: any("63 30 30 30 30" in l for l in con.lines("Memo3")),
+                     f"the hex dump of the count reply in the debug pane after {way}")
+        dump = con.lines("Memo3")
+        turn()
+        con.wait_for(lambda: not con["Debug"].checked, f"{way} to uncheck Debug")
+        con.wait_for(lambda: not con["Memo3"].visible, f"the debug pane to hide after {way}")
+        counts = len(con.lines("Memo1"))
+        con.click("BillCountBtn")
+        con.wait_for(lambda: len(con.lines("Memo1")) > counts, "the count reply")
+        expect(con.lines("Memo3") == dump,
+               f"the dump went on after {way} unchecked Debug: {con.lines('Memo3')}")
+
+
+@check
 def kill_9_leaves_every_line_in_the_log(con):
     started(con)
     for name in ("BillCountBtn", "PwBtn", "TestBtn"):

@@ -387,6 +387,12 @@ class Control:
         return self.acc.getState().contains(pyatspi.STATE_SHOWING)
 
     @property
+    def checked(self):
+        import pyatspi
+
+        return self.acc.getState().contains(pyatspi.STATE_CHECKED)
+
+    @property
     def caption(self):
         """A button's or label's caption, the window's title."""
         return self.acc.name
@@ -589,6 +595,48 @@ class Console:
             self.mouse_click(name)
             return
         action.doAction(names.index("Press"))
+
+    def char_box(self, name, offset):
+        """(x, y, width, height) on the screen of the character at `offset`
+        of a field's text."""
+        import pyatspi
+
+        return self.control(name)._text_acc().queryText().getCharacterExtents(
+            offset, pyatspi.DESKTOP_COORDS)
+
+    def drag_text(self, source, start, end, target, at):
+        """Selects characters start...end-1 of the field `source` with the
+        keyboard, then drags them with the mouse (button held, moved in
+        steps, let go) in front of character `at` of the field `target`
+        (behind its end when `at` is its length)."""
+        self.focus(source)
+        self.keys("Home", *["Right"] * start, *["shift+Right"] * (end - start))
+        # The character boxes stand a few pixels left of the glyphs (the
+        # field's margin is not in them): the middle of the selection is
+        # well inside it, and the field's middle is its text's line.
+        first, last = self.char_box(source, start), self.char_box(source, end - 1)
+        x0 = (first[0] + last[0] + last[2]) // 2 + 2
+        sx, sy, sw, sh = self.control(source).extents()
+        y0 = sy + sh // 2
+        text = self[target].text
+        x, _, w, _ = self.char_box(target, min(at, len(text) - 1))
+        x1 = x + 1 if at < len(text) else x + w + 8
+        tx, ty, tw, th = self.control(target).extents()
+        y1 = ty + th // 2
+        xdotool("mousemove", "--sync", x0, y0, "mousedown", "1")
+        steps = 12
+        for i in range(1, steps + 1):
+            xdotool("mousemove", "--sync", x0 + (x1 - x0) * i // steps,
+                    y0 + (y1 - y0) * i // steps)
+        xdotool("mouseup", "1")
+
+    def toggle(self, name):
+        """Turns a check box through the accessibility tree's "Toggle", as
+        an assistive tool does (no click)."""
+        action = self.control(name).acc.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        expect("Toggle" in names, f"{name} offers no Toggle: {names}")
+        action.doAction(names.index("Toggle"))
 
     def mouse_click(self, name, button=1):
         """A real mouse click in the middle of a control."""

@@ -1,6 +1,7 @@
 // The console's real main window on the Qt binding, offscreen.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -147,6 +148,32 @@ TEST_F(MainWindowTest, DebugShowsAndHidesTheDebugPane) {
   QTest::mouseClick(debug, Qt::LeftButton, {}, QPoint(5, debug->height() / 2));
   EXPECT_TRUE(pane->isVisible());
   QTest::mouseClick(debug, Qt::LeftButton, {}, QPoint(5, debug->height() / 2));
+  EXPECT_FALSE(pane->isVisible());
+}
+
+TEST_F(MainWindowTest, SelectedTextCanBeDraggedOutOfEveryField) {
+  for (const TControl* field :
+       {static_cast<TControl*>(form->EdiOutBill), static_cast<TControl*>(form->Edi1th),
+        static_cast<TControl*>(form->Edit1)}) {
+    EXPECT_TRUE(Widget<QLineEdit>(field)->dragEnabled()) << field->Name;
+  }
+  for (const TControl* list :
+       {static_cast<TControl*>(form->ComboBox1), static_cast<TControl*>(form->ComboBox2)}) {
+    EXPECT_TRUE(Widget<QComboBox>(list)->lineEdit()->dragEnabled()) << list->Name;
+  }
+}
+
+TEST_F(MainWindowTest, DebugToggledByAnAssistiveToolShowsAndHidesTheDebugPane) {
+  auto* debug = Widget<QCheckBox>(form->Debug);
+  QWidget* pane = binding->WidgetOf(*form->Memo3);
+  QAccessibleActionInterface* action =
+      QAccessible::queryAccessibleInterface(debug)->actionInterface();
+  action->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_TRUE(debug->isChecked());
+  EXPECT_TRUE(form->Debug->Checked());
+  EXPECT_TRUE(pane->isVisible());
+  action->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_FALSE(form->Debug->Checked());
   EXPECT_FALSE(pane->isVisible());
 }
 

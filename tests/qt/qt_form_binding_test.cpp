@@ -332,6 +332,45 @@ TEST_F(FormBindingTest, CheckBoxClickTogglesTheControl) {
   EXPECT_FALSE(check->isChecked());
 }
 
+// Every way the box can turn runs the control's click once, with the
+// control's state equal to the box's when the handler looks at it.
+TEST_F(FormBindingTest, CheckBoxTurnedAnyWayRunsTheClickAsTheBoxShowsIt) {
+  auto* check = Widget<QCheckBox>(*form.Check);
+  std::vector<bool> seenByHandler;
+  form.Check->OnClick = [&](TObject*) { seenByHandler.push_back(form.Check->Checked()); };
+  const auto toggleAction = [check] {
+    QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(check);
+    ASSERT_NE(acc->actionInterface(), nullptr);
+    ASSERT_TRUE(
+        acc->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    acc->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  };
+  const struct {
+    const char* way;
+    std::function<void()> turn;
+  } ways[] = {
+      {"mouse", [check] { QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(5, 8)); }},
+      {"space bar", [check] { QTest::keyClick(check, Qt::Key_Space); }},
+      {"accessible Toggle", toggleAction},
+      {"setChecked on the widget", [check] { check->setChecked(!check->isChecked()); }},
+  };
+  check->setFocus();
+  for (const auto& w : ways) {
+    for (const bool expected : {true, false}) {
+      seenByHandler.clear();
+      w.turn();
+      EXPECT_EQ(seenByHandler, std::vector<bool>{expected}) << w.way;
+      EXPECT_EQ(form.Check->Checked(), expected) << w.way;
+      EXPECT_EQ(check->isChecked(), expected) << w.way;
+    }
+  }
+  // The control's own change shows in the box and runs no click.
+  seenByHandler.clear();
+  form.Check->SetChecked(true);
+  EXPECT_TRUE(check->isChecked());
+  EXPECT_TRUE(seenByHandler.empty());
+}
+
 TEST_F(FormBindingTest, ComboSelectionAndTypedText) {
   auto* combo = Widget<QComboBox>(*form.Combo);
   EXPECT_EQ(combo->count(), 3);

@@ -2,6 +2,8 @@
 // COM3 to its pseudo-terminal before this program starts, and says so in
 // RM460_COM3_PEER. On a Windows machine, set that variable once COM3 is wired
 // to a device that answers the Status frame.
+#include <windows.h>
+
 #include "tests/real_port/com3_peer.h"
 #include "tests/support/environment.h"
 
@@ -14,5 +16,52 @@ std::string ConnectCom3() {
 }
 
 void DisconnectCom3() {}
+
+namespace {
+
+// Runs `use` on the port's settings, opened with the system's own calls as
+// another program would.
+template <typename Use>
+std::string WithPort(bool write, Use use) {
+  ::HANDLE h = ::CreateFileA("\\\\.\\COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "COM3: error " + std::to_string(::GetLastError());
+  ::DCB d{};
+  d.DCBlength = sizeof d;
+  std::string failure;
+  if (::GetCommState(h, &d) == 0)
+    failure = "GetCommState: error " + std::to_string(::GetLastError());
+  if (failure.empty()) use(d);
+  if (failure.empty() && write && ::SetCommState(h, &d) == 0) {
+    failure = "SetCommState: error " + std::to_string(::GetLastError());
+  }
+  ::CloseHandle(h);
+  return failure;
+}
+
+}  // namespace
+
+std::string LeaveCom3(const LineSettings& s) {
+  return WithPort(true, [&](::DCB& d) {
+    d.BaudRate = s.rate;
+    d.ByteSize = static_cast<BYTE>(s.byteSize);
+    d.Parity = static_cast<BYTE>(s.parity);
+    d.StopBits = s.twoStopBits ? TWOSTOPBITS : ONESTOPBIT;
+    d.fOutxCtsFlow = s.ctsFlow ? 1 : 0;
+    d.fRtsControl = s.ctsFlow ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE;
+    d.fOutX = d.fInX = s.xonXoff ? 1 : 0;
+  });
+}
+
+std::string ReadCom3(LineSettings& s) {
+  return WithPort(false, [&](::DCB& d) {
+    s.rate = d.BaudRate;
+    s.byteSize = d.ByteSize;
+    s.parity = d.Parity;
+    s.twoStopBits = d.StopBits == TWOSTOPBITS;
+    s.ctsFlow = d.fOutxCtsFlow != 0;
+    s.xonXoff = d.fOutX != 0 && d.fInX != 0;
+  });
+}
 
 }  // namespace real_port_test

@@ -58,6 +58,17 @@ void PtyPeer::Serve() {
       frame[pos++] = buffer[i];
       if (pos < protocol::FrameSize) continue;
       pos = 0;
+      const int hold = HoldTenths(frame);
+      if (hold >= 0) {
+        // Acknowledged, then nothing read: what follows piles up in the
+        // pseudo-terminal until the writer's side is full. A second ACK
+        // says that it reads again.
+        const unsigned char ack = protocol::ACK;
+        if (::write(master_, &ack, 1) != 1) continue;
+        for (int waited = 0; waited < hold * 100 && !stop_; waited += 10) ::usleep(10000);
+        if (::write(master_, &ack, 1) != 1) continue;
+        continue;
+      }
       if (frame != StatusFrame()) continue;
       const protocol::CommandFrame reply = StatusReply();
       if (::write(master_, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size())) {

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -54,10 +55,11 @@ class RealPort : public ::testing::Test {
     for (std::uint8_t b : StatusFrame()) EXPECT_TRUE(comm.OutputChar(static_cast<char>(b)));
   }
 
-  // Runs the component's 10 ms poll until `done`, for at most five seconds
-  // of real time while the peer answers.
-  bool PollUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Runs the component's 10 ms poll until `done`, for at most `limit` of
+  // real time while the peer answers.
+  bool PollUntil(const std::function<bool()>& done,
+                 std::chrono::seconds limit = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
       loop.RunFor(10);
@@ -141,23 +143,14 @@ TEST_F(RealPort, SettingsTheApiCallsInvalidAreRefused) {
 TEST_F(RealPort, FlowControlAnotherProgramLeftIsGoneAtTheNextOpen) {
   // Another program leaves COM3 with CTS flow control and XON/XOFF both ways,
   // which the component keeps as the port reports them.
-  {
-    const HANDLE h =
-        CreateFileA("COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << LastErrorText();
-    DCB left;
-    ASSERT_TRUE(GetCommState(h, &left)) << LastErrorText();
-    left.fOutxCtsFlow = 1;
-    left.fRtsControl = RTS_CONTROL_HANDSHAKE;
-    left.fOutX = 1;
-    left.fInX = 1;
-    ASSERT_TRUE(SetCommState(h, &left)) << LastErrorText();
-    DCB now;
-    ASSERT_TRUE(GetCommState(h, &now)) << LastErrorText();
-    ASSERT_EQ(now.fOutxCtsFlow, 1u);
-    ASSERT_EQ(now.fOutX, 1u);
-    CloseHandle(h);
-  }
+  LineSettings left;
+  left.ctsFlow = true;
+  left.xonXoff = true;
+  ASSERT_EQ(LeaveCom3(left), "");
+  LineSettings found;
+  ASSERT_EQ(ReadCom3(found), "");
+  ASSERT_EQ(found, left);
+
   TComm& comm = OpenCom3();
   ASSERT_TRUE(comm.PortOpen());
   DCB dcb;
@@ -174,6 +167,87 @@ TEST_F(RealPort, FlowControlAnotherProgramLeftIsGoneAtTheNextOpen) {
   SendStatus(comm);
   ASSERT_TRUE(PollUntil([&] { return received.size() >= 10; })) << Hex(received);
   EXPECT_EQ(Hex(received), protocol::HexLine(StatusReply()));
+  comm.SetPortOpen(false);
+}
+
+// A pseudo-terminal keeps no character size or parity of its own (Linux
+// holds it at 8 bits without parity), so the settings left are those it does
+// keep.
+TEST_F(RealPort, ClosingPutsBackTheSettingsThePortHad) {
+  const LineSettings left{2400, 8, NOPARITY, true, true, true};
+  ASSERT_EQ(LeaveCom3(left), "");
+  TComm& comm = OpenCom3();
+  ASSERT_TRUE(comm.PortOpen());
+  DCB dcb;
+  ASSERT_TRUE(GetCommState(comm.PortHandle(), &dcb)) << LastErrorText();
+  EXPECT_EQ(dcb.BaudRate, 19200u);
+  EXPECT_EQ(dcb.StopBits, ONESTOPBIT);
+  EXPECT_EQ(dcb.fOutxCtsFlow, 0u);
+  EXPECT_EQ(dcb.fOutX, 0u);
+  comm.SetPortOpen(false);
+
+  LineSettings back;
+  ASSERT_EQ(ReadCom3(back), "");
+  EXPECT_EQ(back, left);
+  ASSERT_EQ(LeaveCom3(LineSettings{}), "");
+}
+
+// The far side stops reading (the peer's hold): the line's queues fill, and
+// a write gives up after a bounded time instead of blocking the program. The
+// component takes the line for stalled once, and further output is refused
+// at once. Once the peer reads again, the line works as before.
+TEST_F(RealPort, AWriteToALineThatStoppedReadingIsBounded) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  };
+  TComm& comm = OpenCom3();
+  ASSERT_TRUE(comm.PortOpen());
+  int stalled = 0;
+  int resumed = 0;
+  comm.OnOutputStalled = [&](toolkit::TObject*) { ++stalled; };
+  comm.OnOutputResumed = [&](toolkit::TObject*) { ++resumed; };
+  std::string received;
+  comm.SetRThreshold(1);
+  comm.OnReceiveData = [&](toolkit::TObject*) { received += comm.ReadInputData(); };
+
+  for (std::uint8_t b : HoldFrame(60)) ASSERT_TRUE(comm.OutputChar(static_cast<char>(b)));
+  ASSERT_TRUE(PollUntil([&] { return received == "\x06"; })) << Hex(received);
+
+  // No STX among the filler, so the peer takes none of it for a frame.
+  const std::string chunk(16, 'x');
+  std::size_t taken = 0;
+  Clock::duration refusal{};
+  for (int i = 0; i < (1 << 16); ++i) {
+    const auto start = Clock::now();
+    if (!comm.OutputString(chunk)) {
+      refusal = Clock::now() - start;
+      break;
+    }
+    taken += chunk.size();
+  }
+  std::printf("the line took %zu bytes; the write that found it full gave up after %lld ms\n",
+              taken, ms(refusal));
+  ASSERT_TRUE(comm.OutputStalled()) << "the line took " << taken << " bytes and never stalled";
+  EXPECT_EQ(stalled, 1);
+  EXPECT_GE(ms(refusal), 1000);
+
+  const auto start = Clock::now();
+  EXPECT_FALSE(comm.OutputChar('x'));
+  EXPECT_FALSE(comm.OutputString(chunk));
+  EXPECT_LT(ms(Clock::now() - start), 500);
+  EXPECT_EQ(stalled, 1);
+
+  // The peer reads again after its hold, and the line takes output again.
+  ASSERT_TRUE(
+      PollUntil([&] { return received == "\x06\x06" && resumed == 1; }, std::chrono::seconds(30)))
+      << Hex(received) << ", resumed " << resumed;
+  std::printf("resumed %lld ms after the refusal\n", ms(Clock::now() - start));
+  received.clear();
+  SendStatus(comm);
+  ASSERT_TRUE(PollUntil([&] { return received.size() >= 10; })) << Hex(received);
+  EXPECT_EQ(Hex(received), protocol::HexLine(StatusReply()));
+  EXPECT_EQ(stalled, 1);
   comm.SetPortOpen(false);
 }
 

@@ -1,6 +1,10 @@
-// The one exchange the real-port peer knows: a Status frame for device 00
-// and the status reply it gets ("r000", ready).
+// The exchanges the real-port peer knows: a Status frame for device 00 and
+// the status reply it gets ("r000", ready); and a hold frame, which the peer
+// acknowledges with an ACK and then stops reading for the tenths of a second
+// it names, as a device whose input stalls, and then sends a second ACK.
 #pragma once
+
+#include <string>
 
 #include "protocol/frame.h"
 
@@ -14,6 +18,22 @@ inline protocol::CommandFrame StatusReply() {
   protocol::CommandFrame f{protocol::STX, '0', '0', 's', 'r', '0', '0', '0', 0, protocol::ETX};
   f[8] = protocol::FrameChecksum(f);
   return f;
+}
+
+inline protocol::CommandFrame HoldFrame(int tenths) {
+  const std::string field = "H" + std::to_string(10000 + tenths).substr(1);
+  return protocol::MakeFrame('0', '0', field);
+}
+
+// The tenths of a second a hold frame names, or -1 for another frame.
+inline int HoldTenths(const protocol::CommandFrame& f) {
+  if (f[3] != 'H') return -1;
+  int tenths = 0;
+  for (int i = 4; i < 8; ++i) {
+    if (f[i] < '0' || f[i] > '9') return -1;
+    tenths = tenths * 10 + (f[i] - '0');
+  }
+  return HoldFrame(tenths) == f ? tenths : -1;
 }
 
 }  // namespace real_port_test

@@ -148,6 +148,8 @@ QWidget* FormBinding::Build(TControl& control) {
   } else if (auto* edit = dynamic_cast<TEdit*>(&control)) {
     auto* w = new QLineEdit(parent);
     w->setMaxLength(edit->MaxLength() > 0 ? edit->MaxLength() : kNoLengthLimit);
+    // Selected text can be dragged to another field, as on the desktop.
+    w->setDragEnabled(true);
     relay_->WatchEdit(*w, *edit);
     // The widget edits; the control holds what it shows after every change,
     // however it came (typing, the menu, undo, a drop, an input method, an
@@ -161,6 +163,7 @@ QWidget* FormBinding::Build(TControl& control) {
     w->setEditable(true);
     w->setInsertPolicy(QComboBox::NoInsert);
     w->setCompleter(nullptr);  // typed text stays as typed: no item gets selected
+    w->lineEdit()->setDragEnabled(true);
     relay_->WatchCombo(*w, *combo);
     QObject::connect(w, &QComboBox::activated, [this, combo](int index) {
       FromWidget(*combo, [combo, index] { combo->Select(index); });
@@ -185,10 +188,15 @@ QWidget* FormBinding::Build(TControl& control) {
     widget = w;
   } else if (auto* check = dynamic_cast<TCheckBox*>(&control)) {
     auto* w = new QCheckBox(parent);
-    QObject::connect(w, &QCheckBox::clicked, [check, w] {
+    // Whichever way the box turns (a click, the space bar, an assistive
+    // tool's Toggle, which clicks nothing), the control's click runs: the
+    // logic always follows what the box shows. The control's own changes
+    // come back here already matching it.
+    QObject::connect(w, &QCheckBox::toggled, [check, w](bool on) {
+      if (on == check->Checked()) return;
       Application().Dispatch([check] { check->Click(); });
       // The control decides; the box shows what it decided.
-      w->setChecked(check->Checked());
+      if (w->isChecked() != check->Checked()) w->setChecked(check->Checked());
     });
     widget = w;
   } else if (auto* memo = dynamic_cast<TMemo*>(&control)) {
