@@ -136,7 +136,12 @@ std::string OutBillLine(std::int32_t n, std::int32_t requested) {
 }
 
 std::string SteppingStopLine(std::int32_t billsRemaining) {
-  return "-" + Dec(billsRemaining) + " bills during being dispensed";
+  // Appended, not "-" + Dec(...): GCC 12 at -O3 warns falsely (-Wrestrict)
+  // on a literal put before a temporary string.
+  std::string line = "-";
+  line += Dec(billsRemaining);
+  line += " bills during being dispensed";
+  return line;
 }
 
 }  // namespace protocol

@@ -27,7 +27,8 @@ std::vector<std::string> Listed(const FakeMachine& machine) {
   std::vector<std::string> out;
   for (const SerialDevice& d : PresentSerialDevices(SystemSerialRoots())) {
     std::string line = relative(d.path) + " (" + d.kind;
-    if (d.device != d.path) line += " " + relative(d.device);
+    // Appended apart: GCC 12 at -O3 warns falsely on " " + a temporary.
+    if (d.device != d.path) line.append(" ").append(relative(d.device));
     out.push_back(line + ")");
   }
   return out;

@@ -23,7 +23,9 @@ inline protocol::CommandFrame StatusReply() {
 }
 
 inline protocol::CommandFrame HoldFrame(int tenths) {
-  const std::string field = "H" + std::to_string(10000 + tenths).substr(1);
+  // Appended, not "H" + a temporary, on which GCC 12 at -O3 warns falsely.
+  std::string field = "H";
+  field += std::to_string(10000 + tenths).substr(1);
   return protocol::MakeFrame('0', '0', field);
 }
 
