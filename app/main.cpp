@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QStringList>
 #include <QStyle>
 #include <QTimer>
@@ -126,6 +127,10 @@ int main(int argc, char** argv) {
   // One look everywhere, whatever the desktop's theme: light, grey faces.
   QApplication::setStyle("Fusion");
   QApplication::setPalette(QApplication::style()->standardPalette());
+  // The style keeps a drawn copy of every button face, frame and list box it
+  // has painted, most of a megabyte for this window, to repaint them faster.
+  // They are drawn the same without it, and this window seldom repaints them.
+  QPixmapCache::setCacheLimit(0);
 
   toolkit::qt::QtEventLoop loop;
   const toolkit::qt::CaretRest caretRest;

@@ -52,12 +52,12 @@ if [ "$run_test" = 1 ]; then
   exe="$work/$name/rm460-console.exe"
   [ -f "$exe" ] && [ -f "$work/$name/README.txt" ] && [ -f "$work/$name/LICENSE.txt" ] ||
     { echo "package_windows: the zip lacks a file" >&2; exit 1; }
-  # One file: nothing but the system's own DLLs.
+  # One file: nothing but the system's own DLLs (comctl32: the tooltips).
   dlls="$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')"
   echo "imports: $dlls"
   for dll in $dlls; do
     case "$dll" in
-      kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll|advapi32.dll) ;;
+      kernel32.dll|user32.dll|gdi32.dll|comctl32.dll|msvcrt.dll|advapi32.dll) ;;
       *) echo "package_windows: the program needs $dll" >&2; exit 1 ;;
     esac
   done

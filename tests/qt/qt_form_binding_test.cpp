@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -454,6 +456,46 @@ TEST_F(FormBindingTest, PaneTakesTheLinesOfOneTurnTogetherInOrderAndReadable) {
   form.Pane->Append("kept");
   QCoreApplication::processEvents();
   EXPECT_EQ(pane->toPlainText(), "kept");
+}
+
+// A pane repaints the strip of its new lines, not itself whole, and what the
+// screen then holds is what a full repaint would draw.
+TEST_F(FormBindingTest, APaneRepaintsOnlyItsNewLinesAndLooksAsIfRepaintedWhole) {
+  auto* pane = Widget<QPlainTextEdit>(*form.Pane);
+  QWidget* viewport = pane->viewport();
+  struct PaintedRows : QObject {
+    int last = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) {
+        last += static_cast<QPaintEvent*>(event)->region().boundingRect().height();
+      }
+      return false;
+    }
+  } painted;
+  viewport->installEventFilter(&painted);
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  };
+  settle();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QPoint at = pane->mapTo(binding.Window(), QPoint(0, 0));
+  // Past the pane's height, so that every append also scrolls.
+  for (int i = 0; i < 30; ++i) {
+    painted.last = 0;
+    form.Pane->Append("Rx : 02 30 30 73 72 30 30 30 D7 03 line " + std::to_string(i));
+    settle();
+    SCOPED_TRACE(i);
+    EXPECT_GT(painted.last, 0);
+    EXPECT_LT(painted.last, viewport->height() / 2);
+    const QImage shown =
+        screen->grabWindow(binding.Window()->winId(), at.x(), at.y(), pane->width(), pane->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    const QImage whole = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown, whole);
+  }
+  EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
+  EXPECT_GT(pane->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(FormBindingTest, StateChangesAreMirrored) {

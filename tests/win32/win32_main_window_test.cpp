@@ -246,6 +246,70 @@ TEST_F(Win32MainWindowTest, ListsCheckBoxAndDebugPaneFollowTheOperator) {
   EXPECT_FALSE(::IsWindowVisible(Handle(form->Memo3)));
 }
 
+// The drop-down list's edit field: the pointer over the list's text is over
+// it.
+HWND FieldOf(HWND list) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  return ::GetComboBoxInfo(list, &info) ? info.hwndItem : nullptr;
+}
+
+TEST_F(Win32MainWindowTest, ThePortListsHintIsItsTooltipOverItsFieldAndButton) {
+  HWND port = Handle(form->ComboBox1);
+  HWND field = FieldOf(port);
+  ASSERT_NE(field, nullptr);
+  ASSERT_FALSE(form->ComboBox1->Hint().empty());
+  EXPECT_EQ(binding->TipOver(port), form->ComboBox1->Hint());
+  EXPECT_EQ(binding->TipOver(field), form->ComboBox1->Hint());
+  // The tip follows the hint.
+  ::SetWindowTextA(port, "COM99");
+  ::SendMessageA(::GetParent(port), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(port), CBN_EDITCHANGE),
+                 reinterpret_cast<LPARAM>(port));
+  const std::string told = "\"COM99\" is not a port: COM1 to COM16";
+  EXPECT_EQ(binding->TipOver(port), told);
+  EXPECT_EQ(binding->TipOver(field), told);
+  // A control without a hint has no tip; a hint taken away takes it along.
+  EXPECT_EQ(binding->TipOver(Handle(form->StartBtn)), "");
+  form->ComboBox1->SetHint("");
+  EXPECT_EQ(binding->TipOver(port), "");
+  EXPECT_EQ(binding->TipOver(field), "");
+}
+
+TEST_F(Win32MainWindowTest, ThePointerComingOverAListIsItsMouseEnterOnce) {
+  HWND port = Handle(form->ComboBox1);
+  HWND field = FieldOf(port);
+  ASSERT_NE(field, nullptr);
+  // The pointer as the test places it; the real one is parked away.
+  ::SetCursorPos(0, 0);
+  HWND under = nullptr;
+  binding->WindowUnderPointer = [&] { return under; };
+  const auto move = [&](HWND over) {
+    under = over;
+    ::SendMessageA(over, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    loop.ProcessMessages();
+  };
+  const auto leave = [&](HWND from, HWND to) {
+    under = to;
+    ::SendMessageA(from, WM_MOUSELEAVE, 0, 0);
+    loop.ProcessMessages();
+  };
+  int visits = 0;
+  form->ComboBox1->OnMouseEnter = [&](toolkit::TObject*) { ++visits; };
+  move(field);
+  EXPECT_EQ(visits, 1);
+  // From its text to its button and back, the pointer stays over the list.
+  move(field);
+  leave(field, port);
+  move(port);
+  leave(port, field);
+  move(field);
+  EXPECT_EQ(visits, 1);
+  // Gone and back: once more.
+  leave(field, Handle(form->Memo4));
+  move(port);
+  EXPECT_EQ(visits, 2);
+}
+
 TEST_F(Win32MainWindowTest, StateChangesAreMirrored) {
   form->SetStartedState();
   EXPECT_FALSE(::IsWindowEnabled(Handle(form->StartBtn)));

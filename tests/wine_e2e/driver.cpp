@@ -127,6 +127,41 @@ std::vector<HWND> Boxes(const std::string& title) {
   return finder.boxes;
 }
 
+struct TipFinder {
+  DWORD process;
+  HWND shown = nullptr;
+};
+
+BOOL CALLBACK FindShownTip(HWND window, LPARAM param) {
+  auto* finder = reinterpret_cast<TipFinder*>(param);
+  char name[64] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process == finder->process && ::IsWindowVisible(window) &&
+      ::lstrcmpiA(name, "tooltips_class32") == 0) {
+    finder->shown = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The console's tooltip that is shown now, or nullptr.
+HWND ShownTip(HWND console) {
+  TipFinder finder{0};
+  ::GetWindowThreadProcessId(console, &finder.process);
+  ::EnumWindows(FindShownTip, reinterpret_cast<LPARAM>(&finder));
+  return finder.shown;
+}
+
+// The pointer moved onto the middle of a window and resting there.
+void PointAt(HWND window) {
+  RECT r;
+  ::GetWindowRect(window, &r);
+  ::SetCursorPos((r.left + r.right) / 2 - 1, (r.top + r.bottom) / 2);
+  ::mouse_event(MOUSEEVENTF_MOVE, 1, 0, 0, 0);
+}
+
 // The text of a box: its static children's texts.
 std::string BoxText(HWND box) {
   std::string text;
@@ -211,6 +246,22 @@ int main(int argc, char** argv) {
             !c.Enabled("OutBtn"),
         "only Start Protocol of the two is enabled, the commands are not");
   Check(c.Text("ComboBox1") == "COM1" && c.Text("ComboBox2") == "9600", "COM1 at 9600 chosen");
+
+  // --- the port list's tip: the pointer resting over its text ---
+  HWND portField = ::FindWindowExA(c.Control("ComboBox1"), nullptr, "Edit", nullptr);
+  Check(portField != nullptr, "the port list has an edit field");
+  Check(ShownTip(window) == nullptr, "no tip shown before the pointer comes");
+  PointAt(portField);
+  HWND tip = nullptr;
+  Check(WaitFor([&] { return (tip = ShownTip(window)) != nullptr; }, 5000),
+        "a tip shows over the port list");
+  if (tip != nullptr) {
+    const std::string text = TextOf(tip);
+    Check(text == "COM1", "the port list's tip reads \"COM1\" (it reads \"" + text + "\")");
+  }
+  PointAt(c.Control("Memo4"));
+  Check(WaitFor([&] { return ShownTip(window) == nullptr; }, 5000),
+        "the tip goes when the pointer leaves the list");
 
   // --- Start Protocol: the Status frame goes out, the dispenser answers ---
   c.Click("StartBtn");

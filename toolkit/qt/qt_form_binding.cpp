@@ -10,7 +10,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
 
 #include "toolkit/event_loop.h"
 #include "toolkit/memo.h"
@@ -45,6 +50,37 @@ constexpr int kNoLengthLimit = 32767;  // QLineEdit's own default
 void ScrollToEnd(QPlainTextEdit& pane) {
   QScrollBar* bar = pane.verticalScrollBar();
   bar->setValue(bar->maximum());
+}
+
+// One paragraph per line, the pane scrolled to its end. The text layout asks
+// for the whole pane to be repainted on every append; here only the new
+// lines are, and the scroll moves the rest, so that a reply costs a strip of
+// each pane and not three full repaints. Near the block limit, where the
+// oldest lines go, the whole pane is repainted as before.
+void AppendLines(QPlainTextEdit& pane, const QStringList& lines) {
+  QTextDocument& document = *pane.document();
+  const int limit = document.maximumBlockCount();
+  const bool nearLimit =
+      limit > 0 && document.blockCount() + static_cast<int>(lines.size()) >= limit;
+  if (document.isEmpty() || nearLimit || !pane.isVisible()) {
+    pane.appendPlainText(lines.join('\n'));
+    ScrollToEnd(pane);
+    return;
+  }
+  const QTextBlock lastBefore = document.lastBlock();
+  {
+    const QSignalBlocker noFullRepaint(document.documentLayout());
+    pane.appendPlainText(lines.join('\n'));
+  }
+  ScrollToEnd(pane);
+  // The new lines run from a cursor at their start to one at the end.
+  const QTextBlock firstNew = lastBefore.next();
+  const int top =
+      std::max(0, firstNew.isValid() ? pane.cursorRect(QTextCursor(firstNew)).top() : 0);
+  QTextCursor end(&document);
+  end.movePosition(QTextCursor::End);
+  const int bottom = pane.cursorRect(end).bottom();
+  pane.viewport()->update(QRect(0, top, pane.viewport()->width(), bottom - top + 1));
 }
 
 QString JoinLines(const TMemo& memo) {
@@ -244,9 +280,7 @@ void FormBinding::FlushPanes() {
   for (auto& [control, lines] : pending) {
     auto* pane = qobject_cast<QPlainTextEdit*>(WidgetOf(*control));
     if (pane == nullptr || lines.isEmpty()) continue;
-    // One paragraph per line; the pane's block limit drops the oldest.
-    pane->appendPlainText(lines.join('\n'));
-    ScrollToEnd(*pane);
+    AppendLines(*pane, lines);
     if (OnLineShown) {
       for (const QString& line : lines) OnLineShown(*control, line);
     }

@@ -101,6 +101,7 @@ FormBinding::FormBinding(TForm& form) : form_(form) {
       ::CreateWindowExA(0, kContainerClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                         form_.ClientWidth, form_.ClientHeight, frame_, nullptr, instance, nullptr);
   ::SetWindowLongPtrA(content_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  hints_ = std::make_unique<HintTips>(frame_);
   windows_[&form_] = frame_;
   controls_[frame_] = &form_;
   form_.SetObserver(this);
@@ -121,6 +122,7 @@ FormBinding::~FormBinding() {
     const_cast<TControl*>(control)->SetObserver(nullptr);
     RemoveDesignName(window);
   }
+  hints_.reset();
   // The frame takes every child window with it.
   ::SetWindowLongPtrA(frame_, GWLP_USERDATA, 0);
   ::SetWindowLongPtrA(content_, GWLP_USERDATA, 0);
@@ -135,6 +137,20 @@ HWND FormBinding::HandleOf(const TControl& control) const {
 TControl* FormBinding::ControlOf(HWND window) const {
   auto it = controls_.find(window);
   return it == controls_.end() ? nullptr : it->second;
+}
+
+std::vector<HWND> FormBinding::ListParts(HWND list) const {
+  std::vector<HWND> parts{list};
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  if (::GetComboBoxInfo(list, &info) && info.hwndItem != nullptr) parts.push_back(info.hwndItem);
+  return parts;
+}
+
+void FormBinding::Subclass(HWND window, WNDPROC proc) {
+  ::SetPropA(window, "RM460.Binding", reinterpret_cast<HANDLE>(this));
+  originalProcs_[window] = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
 }
 
 void FormBinding::BuildAll(TComponent& owner) {
@@ -203,10 +219,10 @@ HWND FormBinding::Build(TControl& control) {
   if (windowClass == kContainerClass) {
     ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
-  if (subclass != nullptr) {
-    ::SetPropA(window, "RM460.Binding", reinterpret_cast<HANDLE>(this));
-    originalProcs_[window] = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass)));
+  if (subclass != nullptr) Subclass(window, subclass);
+  if (dynamic_cast<TComboBox*>(&control) != nullptr) {
+    // The pointer over the list or its field: the list's mouse enter.
+    for (HWND part : ListParts(window)) Subclass(part, ListProc);
   }
   if (auto* memo = dynamic_cast<TMemo*>(&control)) {
     // A pane holds as much as its control: no limit of the edit's own.
@@ -249,7 +265,8 @@ void FormBinding::MirrorAll(TControl& control, HWND window) {
     ::SendMessageA(window, CB_SETCURSEL, static_cast<WPARAM>(combo->ItemIndex()), 0);
   }
   mirroring_ = false;
-  for (Change what : {Change::Caption, Change::Enabled, Change::Checked, Change::ReadOnly}) {
+  for (Change what :
+       {Change::Caption, Change::Enabled, Change::Checked, Change::ReadOnly, Change::Hint}) {
     Mirror(control, window, what);
   }
   if (dynamic_cast<TMemo*>(&control) != nullptr) SetPaneText(control, window);
@@ -314,6 +331,16 @@ void FormBinding::Mirror(TControl& control, HWND window, Change what) {
       }
       break;
     case Change::AccessibleName:
+      break;
+    case Change::Hint:
+      if (!isForm) {
+        // Over a drop-down list the pointer stands on its field or its
+        // button: both show the tip.
+        const bool list = dynamic_cast<TComboBox*>(&control) != nullptr;
+        for (HWND part : list ? ListParts(window) : std::vector<HWND>{window}) {
+          hints_->Set(part, Showable(control.Hint()));
+        }
+      }
       break;
     default:
       break;  // what the native window does not show
@@ -617,6 +644,46 @@ LRESULT CALLBACK FormBinding::PaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   }
   if (msg == WM_NCDESTROY) {
     self->originalProcs_.erase(hwnd);
+    ::RemovePropA(hwnd, "RM460.Binding");
+    ::SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+  }
+  return ::CallWindowProcA(original, hwnd, msg, wParam, lParam);
+}
+
+void FormBinding::PointerOverList(HWND part) {
+  if (trackedParts_.insert(part).second) {
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = part;
+    ::TrackMouseEvent(&track);
+  }
+  HWND list = ControlOf(part) != nullptr ? part : ::GetParent(part);
+  if (!listsUnderPointer_.insert(list).second) return;
+  if (auto* combo = dynamic_cast<TComboBox*>(ControlOf(list))) {
+    Application().Dispatch([combo] { combo->MouseEnter(); });
+  }
+}
+
+void FormBinding::PointerLeftListPart(HWND part) {
+  trackedParts_.erase(part);
+  HWND list = ControlOf(part) != nullptr ? part : ::GetParent(part);
+  // From the field to the list's button is no leaving of the list.
+  HWND under = WindowUnderPointer();
+  if (under == list || (under != nullptr && ::GetParent(under) == list)) return;
+  listsUnderPointer_.erase(list);
+}
+
+LRESULT CALLBACK FormBinding::ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<FormBinding*>(::GetPropA(hwnd, "RM460.Binding"));
+  const WNDPROC original = self->originalProcs_.at(hwnd);
+  if (msg == WM_MOUSEMOVE) {
+    self->PointerOverList(hwnd);
+  } else if (msg == WM_MOUSELEAVE) {
+    self->PointerLeftListPart(hwnd);
+  } else if (msg == WM_NCDESTROY) {
+    self->originalProcs_.erase(hwnd);
+    self->trackedParts_.erase(hwnd);
     ::RemovePropA(hwnd, "RM460.Binding");
     ::SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
   }

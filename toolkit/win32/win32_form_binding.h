@@ -10,11 +10,16 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "toolkit/control.h"
 #include "toolkit/form.h"
+#include "toolkit/win32/win32_hints.h"
 #include "toolkit/win32/win32_look.h"
 #include "toolkit/win32/windows_api.h"
 
@@ -44,14 +49,28 @@ class FormBinding : public ControlObserver {
   HWND HandleOf(const TControl& control) const;
   // The control a window shows, or nullptr.
   TControl* ControlOf(HWND window) const;
+  // The tooltip text shown over a window ("" for none), as the system's
+  // tooltip control holds it.
+  std::string TipOver(HWND window) const { return hints_->Text(window); }
+  // The tooltip control.
+  HWND TipWindow() const { return hints_->Window(); }
 
   void Changed(TControl& control, Change what) override;
+
+  // The window under the pointer: the system's answer, or a test's own (the
+  // real pointer of a test machine moves as it likes).
+  std::function<HWND()> WindowUnderPointer = [] {
+    POINT at{};
+    ::GetCursorPos(&at);
+    return ::WindowFromPoint(at);
+  };
 
  private:
   static LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK PaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
   void BuildAll(TComponent& owner);
   HWND Build(TControl& control);
@@ -60,6 +79,14 @@ class FormBinding : public ControlObserver {
   void AppendLine(TControl& control, HWND window);
   void DropLines(TControl& control, HWND window);
   void SetPaneText(TControl& control, HWND window);
+  void Subclass(HWND window, WNDPROC proc);
+  // A drop-down list's window and its edit field, which takes the pointer
+  // over the text.
+  std::vector<HWND> ListParts(HWND list) const;
+  // The pointer moved over a part of a drop-down list: the list's mouse
+  // enter when it comes from outside the list.
+  void PointerOverList(HWND part);
+  void PointerLeftListPart(HWND part);
 
   // A key message before the dialog keys: a button's key-down. True when
   // it was handled whole (Enter on a button clicks it).
@@ -81,6 +108,11 @@ class FormBinding : public ControlObserver {
   // The length of each line a pane shows, so that its oldest can be cut.
   std::unordered_map<HWND, std::deque<std::size_t>> paneLines_;
   std::unordered_map<HWND, WNDPROC> originalProcs_;
+  std::unique_ptr<HintTips> hints_;
+  // The drop-down lists with the pointer over them, and the parts of them
+  // whose leaving is being tracked.
+  std::unordered_set<HWND> listsUnderPointer_;
+  std::unordered_set<HWND> trackedParts_;
   int nextId_ = 1000;
   int scrollX_ = 0;
   int scrollY_ = 0;
