@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "tests/support/console_texts.h"
+
 namespace fuzz {
 namespace {
 
@@ -14,21 +16,9 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-// The acknowledgement texts, the failure byte's text, the device's error
-// texts and the status texts without a variable part.
+// The device's error texts and the status texts without a variable part
+// (the acknowledgement and failure texts are the tests' shared table).
 constexpr std::string_view kFixed[] = {
-    "Out Bill ...OK",
-    ">> Clear Account ...OK",
-    ">> Clear Error message...OK",
-    ">> Clear Account and Error message...OK",
-    ">> Disable Key ...OK",
-    ">> Enable Key...OK",
-    ">> Clear Error Record...OK",
-    ">> Calibration IR...OK",
-    ">> Password Enable...OK",
-    ">> Password Disable...OK",
-    "Out Bill...OK",
-    "Protocol failure...",
     "no bills during being dispensed by host commend.",
     "Jam 1 or Jam 2",
     "Chain",
@@ -126,6 +116,10 @@ bool IsDecimal(const std::string& text, long long min, long long max) {
 
 bool IsResultLine(const std::string& line) {
   const std::string_view s = line;
+  for (std::string_view text : testing_support::kAckTexts) {
+    if (s == text) return true;
+  }
+  if (s == testing_support::kFailureText) return true;
   for (std::string_view text : kFixed) {
     if (s == text) return true;
   }

@@ -52,7 +52,7 @@ std::string ResolveComDevice(const std::string& name) {
   const std::string digits = ComPortDigits(name);
   if (digits.empty()) return name;
   // A link may stand before its device exists (the simulator may be late).
-  const std::string link = Prefix() + "/dosdevices/com" + digits;
+  std::string link = Prefix() + "/dosdevices/com" + digits;  // returned, so not const
   struct stat st {};
   if (::lstat(link.c_str(), &st) == 0) return link;
   const int number = ComPortNumber(name);

@@ -50,7 +50,8 @@ void Transmitter::Send(Answer answer, std::uint32_t frameGapMs, std::uint64_t no
     return;
   }
   const auto size = static_cast<std::uint32_t>(answer.bytes.size());
-  const auto cut = static_cast<std::ptrdiff_t>(1 + random_.Below(size > 1 ? size - 1 : 1));
+  const std::ptrdiff_t cut =
+      1 + static_cast<std::ptrdiff_t>(random_.Below(size > 1 ? size - 1 : 1));
   Answer first{
       {answer.bytes.begin(), answer.bytes.begin() + cut}, due, answer.note + " (1st part)"};
   Answer second{

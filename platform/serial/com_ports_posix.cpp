@@ -92,6 +92,7 @@ std::vector<std::string> Numbered(const std::vector<std::string>& names, const s
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> out;
+  out.reserve(found.size());
   for (const auto& f : found) out.push_back(f.second);
   return out;
 }
@@ -156,6 +157,7 @@ std::vector<ComPortEntry> ComPortMap(const SerialRoots& roots) {
     byNumber[n] = {n, link, RealPath(link), "link"};
   }
   std::vector<ComPortEntry> out;
+  out.reserve(byNumber.size());
   for (auto& [n, entry] : byNumber) out.push_back(entry);
   return out;
 }

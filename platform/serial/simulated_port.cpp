@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/serial/dcb_rules.h"
+#include "platform/serial/fresh_port_settings.h"
 #include "platform/serial/stalled_output_probe.h"
 
 namespace platform {
@@ -15,6 +17,11 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
       : port_(std::move(port)), openedMs_(TickCountMs()), probe_(*this, {10, 2000}, port_->name_) {
     probe_.SetBaudRate(port_->dcb_.BaudRate);
   }
+  ~Handle() override {
+    if (!closed_) Close();
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
 
   bool Setup(DWORD in, DWORD out) override {
     if (Gone("SetupComm", {in, out})) return false;
@@ -31,7 +38,13 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
 
   bool Purge(DWORD flags) override {
     if (Gone("PurgeComm", {flags})) return false;
-    if (flags & PURGE_RXCLEAR) port_->input_.clear();
+    // Only what has arrived is dropped; bytes still on their way arrive
+    // after the purge, as on a real line.
+    if (flags & PURGE_RXCLEAR) {
+      auto& input = port_->input_;
+      input.erase(input.begin(),
+                  input.begin() + static_cast<std::ptrdiff_t>(port_->ReadableCount()));
+    }
     if (flags & PURGE_TXCLEAR) port_->heldOut_.clear();
     port_->Log("PurgeComm", {flags}, true);
     return true;
@@ -46,9 +59,15 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
 
   bool SetState(const DCB& dcb) override {
     if (Gone("SetCommState", {})) return false;
+    if (const std::string broken = BrokenDcbRule(dcb); !broken.empty()) {
+      SetLastError(ERROR_INVALID_PARAMETER, broken);
+      port_->Log("SetCommState", {dcb.BaudRate}, false);
+      return false;
+    }
     port_->dcb_ = dcb;
     port_->statesWritten_.push_back(dcb);
     probe_.SetBaudRate(dcb.BaudRate);
+    port_->FollowLineSettings();
     port_->Log("SetCommState", {dcb.BaudRate}, true);
     return true;
   }
@@ -158,19 +177,32 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
   bool ShowsOutputDrain() const override { return !port_->likeWindows_; }
 
   bool ArmWake(std::function<void()> wake) override {
+    if (closed_) return false;
     if (openedMs_ < port_->unplugAtMs_ && TickCountMs() >= port_->unplugAtMs_) return false;
     return port_->ArmWake(std::move(wake));
   }
   void DisarmWake() override { port_->DisarmWake(); }
 
   void Close() override {
+    if (closed_) return;
+    closed_ = true;
     port_->open_ = false;
+    // The driver drops the modem lines when the port is released, and the
+    // port gets back the settings it had before this open.
+    port_->dtr_ = false;
+    port_->rts_ = false;
+    port_->dcb_ = port_->foundAtOpen_;
     port_->Log("CloseHandle", {}, true);
   }
 
  private:
-  // Gone for good once the device was unplugged after this handle was opened.
+  // Gone for good once the device was unplugged after this handle was opened;
+  // refused once this handle was closed.
   bool Gone(const char* call, std::vector<DWORD> args) {
+    if (closed_) {
+      SetLastError(ERROR_INVALID_HANDLE, "The handle is invalid.");
+      return true;
+    }
     const std::uint64_t now = TickCountMs();
     if (openedMs_ < port_->unplugAtMs_ && now >= port_->unplugAtMs_) {
       SetLastError(ERROR_DEVICE_REMOVED, "Input/output error");
@@ -221,6 +253,7 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
 
   std::shared_ptr<SimulatedPort> port_;
   std::uint64_t openedMs_;
+  bool closed_ = false;
   WriteTimeout timeout_{10, 2000};
   StalledOutputProbe probe_;
 };
@@ -270,6 +303,12 @@ std::unique_ptr<SerialBackend> SimulatedPort::Open() {
     return nullptr;
   }
   open_ = true;
+  // As the real backends do, an open clears what the last user left in the
+  // way (flow control, odd framing); the rate stays.
+  foundAtOpen_ = dcb_;
+  if (!reportAtOpen_) dcb_ = FreshPortSettings(dcb_);
+  reportAtOpen_ = false;
+  FollowLineSettings();
   Log("CreateFileA", {}, true);
   if (far_ != nullptr) far_->Opened(*this, TickCountMs());
   return std::make_unique<Handle>(shared_from_this());
@@ -352,9 +391,26 @@ std::size_t SimulatedPort::CountCalls(const std::string& name) const {
       std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.name == name; }));
 }
 
+void SimulatedPort::FollowLineSettings() {
+  // Enabled and handshake lines are raised (the queue always has room and
+  // nothing waits to be sent); toggled RTS rests low. A port keeps its
+  // settings between opens, so an open raises what they enable.
+  dtr_ = dcb_.fDtrControl == DTR_CONTROL_ENABLE || dcb_.fDtrControl == DTR_CONTROL_HANDSHAKE;
+  rts_ = dcb_.fRtsControl == RTS_CONTROL_ENABLE || dcb_.fRtsControl == RTS_CONTROL_HANDSHAKE;
+}
+
+void SimulatedPort::SetCallLimit(std::size_t limit) {
+  callLimit_ = limit;
+  while (calls_.size() > callLimit_) {
+    calls_.pop_front();
+    ++droppedCalls_;
+  }
+}
+
 void SimulatedPort::Log(std::string name, std::vector<DWORD> args, bool result,
                         std::vector<BYTE> bytes) {
   calls_.push_back({std::move(name), std::move(args), std::move(bytes), result, TickCountMs()});
+  SetCallLimit(callLimit_);
 }
 
 bool SimulatedPort::Gone(const char* call, std::vector<DWORD> args) {

@@ -2,10 +2,13 @@
 // device name ("COM3"); CreateFileA of that name then opens it. The test sets
 // its modem lines and error flags, queues bytes for the near side to read
 // (each due at a time on the platform clock, so replies arrive in virtual
-// time), reads what the near side wrote, and sees every call that was made.
+// time), reads what the near side wrote, and sees the calls that were made
+// (the latest ones: the record drops its oldest calls beyond a limit, so a
+// long run does not grow it without end).
 // A far side (a scripted or simulated device) can be attached to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -46,11 +49,17 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
     std::uint64_t atMs = 0;  // the platform tick when the call was made
   };
 
+  using CallRecord = std::deque<Call>;
+  static constexpr std::size_t kDefaultCallLimit = 65536;
+
   static std::shared_ptr<SimulatedPort> Create();
 
   // CreateFileA(name) opens this port from now on; the port is exclusive.
   void RegisterAs(const std::string& name);
   void Unregister();
+  // Opens the port as CreateFileA does, without a comm-API handle: the
+  // device itself, for tests of the device contract.
+  std::unique_ptr<SerialBackend> Open();
 
   // --- the line, as a test drives it ---
   // Bytes that become readable once the platform tick reaches dueMs. They
@@ -111,12 +120,28 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   void Reappear() { vanished_ = false; }
 
   // --- what was done to it ---
-  const std::vector<Call>& Calls() const { return calls_; }
-  void ClearCalls() { calls_.clear(); }
+  const CallRecord& Calls() const { return calls_; }
+  void ClearCalls() {
+    calls_.clear();
+    droppedCalls_ = 0;
+  }
+  // How many calls the record keeps; the oldest go first.
+  void SetCallLimit(std::size_t limit);
+  // Calls dropped from the record since it was last cleared.
+  std::size_t DroppedCalls() const { return droppedCalls_; }
   std::size_t CountCalls(const std::string& name) const;
   const std::vector<DCB>& StatesWritten() const { return statesWritten_; }
   const DCB& State() const { return dcb_; }
-  void SetState(const DCB& dcb) { dcb_ = dcb; }  // what the driver reports before any write
+  // What the driver reports from now on. Set while the port is closed, it
+  // is what the next open finds, in place of the fresh start that an open
+  // otherwise makes of what the last user left.
+  void SetState(const DCB& dcb) {
+    dcb_ = dcb;
+    reportAtOpen_ = !open_;
+  }
+  // What another program left in the driver: the next open starts fresh from
+  // it and puts it back at close, as the real backends do.
+  void LeaveState(const DCB& dcb) { dcb_ = dcb; }
   bool Dtr() const { return dtr_; }
   bool Rts() const { return rts_; }
   bool IsOpen() const { return open_; }
@@ -130,7 +155,6 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   class Handle;
   friend class Handle;
   SimulatedPort() = default;
-  std::unique_ptr<SerialBackend> Open();
   void Log(std::string name, std::vector<DWORD> args, bool result, std::vector<BYTE> bytes = {});
   bool Gone(const char* call, std::vector<DWORD> args);
   bool ArmWake(std::function<void()> wake);
@@ -144,9 +168,12 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   };
   std::deque<Pending> input_;
   std::vector<BYTE> written_;
-  std::vector<Call> calls_;
+  CallRecord calls_;
+  std::size_t callLimit_ = kDefaultCallLimit;
+  std::size_t droppedCalls_ = 0;
   std::vector<DCB> statesWritten_;
   DCB dcb_{};
+  DCB foundAtOpen_{};  // put back at close
   std::string name_;
   FarSide* far_ = nullptr;
   DWORD modem_ = 0;
@@ -165,11 +192,14 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   std::uint64_t unplugAtMs_ = UINT64_MAX;
   std::uint64_t replugAtMs_ = UINT64_MAX;
   bool OutputHeld() const;
+  // DTR and RTS as a driver sets them from the line settings.
+  void FollowLineSettings();
   DWORD holdTimeoutMs_ = 2000;
   bool likeWindows_ = false;
   DWORD heldRoom_ = 0;
   std::vector<BYTE> heldOut_;
   bool open_ = false;
+  bool reportAtOpen_ = false;
   bool dtr_ = false;
   bool rts_ = false;
   std::function<void()> wake_;

@@ -67,8 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const DCB& d) { EXPECT_EQ(d.ByteSize, 5); }},
         DcbCase{"DataBits7", [](TComm& c) { c.SetDataBits(DB7); }, nullptr,
                 [](const DCB& d) { EXPECT_EQ(d.ByteSize, 7); }},
+        // 1.5 stop bits go with 5 data bits only: a port refuses them with more.
         DcbCase{"StopBits1_5", [](TComm& c) { c.SetStopBits(SB1_5); }, nullptr,
-                [](const DCB& d) { EXPECT_EQ(d.StopBits, ONE5STOPBITS); }},
+                [](const DCB& d) {
+                  EXPECT_EQ(d.StopBits, ONE5STOPBITS);
+                  EXPECT_EQ(d.ByteSize, 5);
+                },
+                false, [](TComm& c) { c.SetDataBits(DB5); }},
         DcbCase{"StopBits2", [](TComm& c) { c.SetStopBits(SB2); }, nullptr,
                 [](const DCB& d) { EXPECT_EQ(d.StopBits, TWOSTOPBITS); }},
         DcbCase{"ParityOdd", [](TComm& c) { c.SetParity(Odd); }, [](DCB& d) { d.fParity = 1; },

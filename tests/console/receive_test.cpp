@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "tests/console/console_fixture.h"
+#include "tests/support/console_texts.h"
 
 namespace console_test {
 namespace {
@@ -29,20 +30,8 @@ class ReceiveTest : public ConsoleTest {
 };
 
 TEST_F(ReceiveTest, AnAckShowsTheTextOfThePendingCommand) {
-  const char* texts[] = {
-      "Out Bill ...OK",
-      ">> Clear Account ...OK",
-      ">> Clear Error message...OK",
-      ">> Clear Account and Error message...OK",
-      ">> Disable Key ...OK",
-      ">> Enable Key...OK",
-      ">> Clear Error Record...OK",
-      ">> Calibration IR...OK",
-      ">> Password Enable...OK",
-      ">> Password Disable...OK",
-      "Out Bill...OK",
-  };
-  for (std::uint32_t value = 0; value <= 10; ++value) {
+  const auto& texts = testing_support::kAckTexts;
+  for (std::uint32_t value = 0; value < texts.size(); ++value) {
     app::PendingCommand = value;
     Receive({protocol::ACK});
     EXPECT_EQ(form->Memo1->LastLine(), texts[value]);
@@ -51,7 +40,7 @@ TEST_F(ReceiveTest, AnAckShowsTheTextOfThePendingCommand) {
     EXPECT_EQ(app::PendingCommand, value);
   }
   Receive({protocol::FailureByte});
-  EXPECT_EQ(form->Memo1->LastLine(), "Protocol failure...");
+  EXPECT_EQ(form->Memo1->LastLine(), testing_support::kFailureText);
   EXPECT_EQ(form->Memo2->LastLine(), "Rx : 0a");
   const std::string log = LogContent();
   EXPECT_NE(log.find("Rx : 06\r\n"), std::string::npos);
@@ -94,7 +83,7 @@ TEST_F(ReceiveTest, DataBytesThatLookLikeAcknowledgementsAreFrameData) {
   form->Memo1->Clear();
   Receive(Bytes(g));
   ASSERT_EQ(form->Memo1->LineCount(), 1u);
-  EXPECT_NE(form->Memo1->LastLine(), "Out Bill ...OK");
+  EXPECT_NE(form->Memo1->LastLine(), testing_support::kAckTexts[0]);
 }
 
 TEST_F(ReceiveTest, ABrokenFrameDoesNotSwallowTheNextGoodOne) {
@@ -190,7 +179,8 @@ TEST_F(ReceiveTest, TheDebugDumpGetsOneLinePerCallWhileChecked) {
 TEST_F(ReceiveTest, OutputOfOneCallComesInByteOrderThenDecoding) {
   app::PendingCommand = 1;
   Receive(Cat({Bytes(Reply('s', 'r', '0', '0', '0')), {protocol::ACK}}));
-  EXPECT_EQ(Lines(form->Memo1), (std::vector<std::string>{">> Clear Account ...OK", "Ready..."}));
+  EXPECT_EQ(Lines(form->Memo1),
+            (std::vector<std::string>{std::string(testing_support::kAckTexts[1]), "Ready..."}));
   EXPECT_EQ(Lines(form->Memo2),
             (std::vector<std::string>{"Rx : 02 30 30 73 72 30 30 30 D7 03 ", "Rx : 06"}));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/protocol/hex_bytes.h"
+#include "tests/support/console_texts.h"
 
 namespace protocol {
 namespace {
@@ -150,22 +151,10 @@ TEST(ReplyAssembler, ResetDropsAHalfCollectedReply) {
 }
 
 TEST(AckText, OneTextPerPendingCommand) {
-  const char* const texts[] = {
-      "Out Bill ...OK",
-      ">> Clear Account ...OK",
-      ">> Clear Error message...OK",
-      ">> Clear Account and Error message...OK",
-      ">> Disable Key ...OK",
-      ">> Enable Key...OK",
-      ">> Clear Error Record...OK",
-      ">> Calibration IR...OK",
-      ">> Password Enable...OK",
-      ">> Password Disable...OK",
-      "Out Bill...OK",
-  };
-  for (std::uint32_t v = 0; v < std::size(texts); ++v) EXPECT_EQ(AckText(v), texts[v]) << v;
+  const auto& texts = testing_support::kAckTexts;
+  for (std::uint32_t v = 0; v < texts.size(); ++v) EXPECT_EQ(AckText(v), texts[v]) << v;
   EXPECT_EQ(AckText(11), "");
-  EXPECT_EQ(FailureText, "Protocol failure...");
+  EXPECT_EQ(FailureText, testing_support::kFailureText);
 }
 
 }  // namespace

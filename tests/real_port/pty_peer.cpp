@@ -37,8 +37,7 @@ PtyPeer::~PtyPeer() {
 }
 
 void PtyPeer::Serve() {
-  protocol::CommandFrame frame{};
-  std::size_t pos = 0;
+  FrameListener listener;
   while (!stop_) {
     pollfd p{master_, POLLIN, 0};
     const int r = ::poll(&p, 1, 10);
@@ -54,10 +53,8 @@ void PtyPeer::Serve() {
       continue;
     }
     for (ssize_t i = 0; i < n; ++i) {
-      if (pos == 0 && buffer[i] != protocol::STX) continue;
-      frame[pos++] = buffer[i];
-      if (pos < protocol::FrameSize) continue;
-      pos = 0;
+      if (!listener.Take(buffer[i])) continue;
+      const protocol::CommandFrame& frame = listener.Frame();
       const int hold = HoldTenths(frame);
       if (hold >= 0) {
         // Acknowledged, then nothing read: what follows piles up in the

@@ -1,9 +1,11 @@
-// The exchanges the real-port peer knows: a Status frame for device 00 and
-// the status reply it gets ("r000", ready); and a hold frame, which the peer
-// acknowledges with an ACK and then stops reading for the tenths of a second
-// it names, as a device whose input stalls, and then sends a second ACK.
+// The exchanges the far side of a test line knows: a Status frame for device
+// 00 and the status reply it gets ("r000", ready); and a hold frame, which the
+// peer acknowledges with an ACK and then stops reading for the tenths of a
+// second it names, as a device whose input stalls, and then sends a second ACK.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "protocol/frame.h"
@@ -35,5 +37,23 @@ inline int HoldTenths(const protocol::CommandFrame& f) {
   }
   return HoldFrame(tenths) == f ? tenths : -1;
 }
+
+// Reads the near side's bytes a frame at a time, from each STX on.
+class FrameListener {
+ public:
+  // True when `byte` completes a frame, which Frame() then holds.
+  bool Take(std::uint8_t byte) {
+    if (pos_ == 0 && byte != protocol::STX) return false;
+    frame_[pos_++] = byte;
+    if (pos_ < protocol::FrameSize) return false;
+    pos_ = 0;
+    return true;
+  }
+  const protocol::CommandFrame& Frame() const { return frame_; }
+
+ private:
+  protocol::CommandFrame frame_{};
+  std::size_t pos_ = 0;
+};
 
 }  // namespace real_port_test

@@ -133,6 +133,7 @@ class SoakTest : public console_test::ConsoleTest {
   // Moves what the port saw since the last call into the expected lines and
   // forgets it, so that the port's record stays small.
   void TakeTraffic() {
+    ASSERT_EQ(port->DroppedCalls(), 0u) << "the port's record lost calls the model needs";
     for (const platform::SimulatedPort::Call& call : port->Calls()) {
       if (call.name == "WriteFile" && call.result) {
         for (std::uint8_t b : call.bytes) {

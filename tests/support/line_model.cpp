@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tests/support/console_texts.h"
+
 namespace line_model {
 namespace {
 
@@ -10,21 +12,6 @@ constexpr std::uint8_t kEtx = 0x03;
 constexpr std::uint8_t kAck = 0x06;
 constexpr std::uint8_t kFailure = 0x0A;
 constexpr std::size_t kWindow = 10;
-
-// The texts an ACK shows, by the pending command.
-const char* const kAckTexts[] = {
-    "Out Bill ...OK",
-    ">> Clear Account ...OK",
-    ">> Clear Error message...OK",
-    ">> Clear Account and Error message...OK",
-    ">> Disable Key ...OK",
-    ">> Enable Key...OK",
-    ">> Clear Error Record...OK",
-    ">> Calibration IR...OK",
-    ">> Password Enable...OK",
-    ">> Password Disable...OK",
-    "Out Bill...OK",
-};
 
 std::string Hex2(std::uint8_t b) {
   char text[3];
@@ -132,9 +119,10 @@ std::string TrafficLine(const Heard& heard) {
 std::optional<std::string> ResultLine(const Heard& heard, std::uint32_t pendingCommand,
                                       std::uint8_t id10, std::uint8_t id1, bool* outside) {
   if (heard.kind == Heard::Kind::Ack) {
-    return pendingCommand < std::size(kAckTexts) ? kAckTexts[pendingCommand] : "";
+    using testing_support::kAckTexts;
+    return std::string(pendingCommand < kAckTexts.size() ? kAckTexts[pendingCommand] : "");
   }
-  if (heard.kind == Heard::Kind::Failure) return "Protocol failure...";
+  if (heard.kind == Heard::Kind::Failure) return std::string(testing_support::kFailureText);
 
   const Frame& f = heard.frame;
   unsigned sum = 0;
@@ -180,7 +168,7 @@ std::vector<std::string> ResultLines(const std::vector<Heard>& heard, std::uint3
   return lines;
 }
 
-std::vector<Read> ReadCollector::Take(const std::vector<platform::SimulatedPort::Call>& calls) {
+std::vector<Read> ReadCollector::Take(const platform::SimulatedPort::CallRecord& calls) {
   std::vector<Read> reads;
   for (const platform::SimulatedPort::Call& call : calls) {
     if (call.name == "ClearCommError" && call.result && call.args.size() == 2 &&

@@ -78,7 +78,7 @@ std::vector<std::string> ResultLines(const std::vector<Heard>& heard, std::uint3
 // record in pieces, it carries what it has seen from one piece to the next.
 class ReadCollector {
  public:
-  std::vector<Read> Take(const std::vector<platform::SimulatedPort::Call>& calls);
+  std::vector<Read> Take(const platform::SimulatedPort::CallRecord& calls);
 
  private:
   std::optional<std::uint64_t> lastByteMs_;

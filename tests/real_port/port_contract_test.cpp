@@ -1,21 +1,24 @@
-// TComm and the comm calls on a real serial line: the POSIX backend on Linux,
-// the system's own calls under Windows (Wine maps COM3 to a Linux
-// pseudo-terminal). The same checks hold both backends to one behaviour.
-// Bytes cross a real line here, so waits for them are bounded on the wall
-// clock; the component's poll still runs in virtual time.
+// One contract for every serial backend: TComm and the comm calls on the
+// simulated port, and on this system's real backend (termios on Linux, the
+// system's own calls under Windows, where Wine maps COM3 to a Linux
+// pseudo-terminal). The console's tests trust the simulated port to behave as
+// the real ones do; these checks hold all of them to one behaviour.
+// On a real line bytes cross in real time, so waits for them are bounded on
+// the wall clock; the component's poll always runs in virtual time.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "comm/comm.h"
 #include "platform/serial/comm_api_names.h"
 #include "platform/serial/serial_backend.h"
-#include "tests/real_port/com3_peer.h"
+#include "tests/real_port/line_under_test.h"
 #include "tests/real_port/status_exchange.h"
 #include "toolkit/virtual_event_loop.h"
 
@@ -34,14 +37,19 @@ std::string Hex(const std::string& bytes) {
   return protocol::HexLine(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-class RealPort : public ::testing::Test {
+struct Backend {
+  const char* name;
+  std::unique_ptr<LineUnderTest> (*make)();
+};
+
+void PrintTo(const Backend& b, std::ostream* os) {
+  *os << b.name;
+}
+
+class RealPort : public ::testing::TestWithParam<Backend> {
  protected:
-  static void SetUpTestSuite() { failure_ = new std::string(ConnectCom3()); }
-  static void TearDownTestSuite() {
-    DisconnectCom3();
-    delete failure_;
-  }
-  void SetUp() override { ASSERT_EQ(*failure_, ""); }
+  void SetUp() override { ASSERT_EQ(line_->Connect(), ""); }
+  void TearDown() override { line_->Disconnect(); }
 
   // The COM3/19200 example: port list position 2, baud list position 4.
   TComm& OpenCom3() {
@@ -55,6 +63,18 @@ class RealPort : public ::testing::Test {
     for (std::uint8_t b : StatusFrame()) EXPECT_TRUE(comm.OutputChar(static_cast<char>(b)));
   }
 
+  // Sends a Status frame and returns what the receive event hands over until
+  // a reply's ten bytes have come (or the wait ends).
+  std::string ExchangeStatus(TComm& comm) {
+    std::string received;
+    comm.SetRThreshold(1);
+    comm.OnReceiveData = [&](toolkit::TObject*) { received += comm.ReadInputData(); };
+    SendStatus(comm);
+    EXPECT_TRUE(PollUntil([&] { return received.size() >= 10; })) << Hex(received);
+    comm.OnReceiveData = nullptr;
+    return received;
+  }
+
   // Runs the component's 10 ms poll until `done`, for at most `limit` of
   // real time while the peer answers.
   bool PollUntil(const std::function<bool()>& done,
@@ -63,19 +83,18 @@ class RealPort : public ::testing::Test {
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
       loop.RunFor(10);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (line_->AnswersInRealTime()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
   }
 
+  // Destroyed after the components below, which may still hold the port.
+  std::unique_ptr<LineUnderTest> line_ = GetParam().make();
   toolkit::VirtualEventLoop loop;
   toolkit::TComponent owner{nullptr};
-  static std::string* failure_;
 };
 
-std::string* RealPort::failure_ = nullptr;
-
-TEST_F(RealPort, StatusFrameGetsItsReplyThroughThePoll) {
+TEST_P(RealPort, StatusFrameGetsItsReplyThroughThePoll) {
   ASSERT_EQ(protocol::HexLine(StatusFrame()), "02 30 30 53 30 30 30 30 75 03 ");
   TComm& comm = OpenCom3();
   ASSERT_TRUE(comm.PortOpen());
@@ -110,7 +129,7 @@ TEST_F(RealPort, StatusFrameGetsItsReplyThroughThePoll) {
   comm.SetPortOpen(false);
 }
 
-TEST_F(RealPort, SettingsTheApiCallsInvalidAreRefused) {
+TEST_P(RealPort, SettingsTheApiCallsInvalidAreRefused) {
   TComm& comm = OpenCom3();
   ASSERT_TRUE(comm.PortOpen());
   const HANDLE h = comm.PortHandle();
@@ -140,15 +159,15 @@ TEST_F(RealPort, SettingsTheApiCallsInvalidAreRefused) {
   comm.SetPortOpen(false);
 }
 
-TEST_F(RealPort, FlowControlAnotherProgramLeftIsGoneAtTheNextOpen) {
+TEST_P(RealPort, FlowControlAnotherProgramLeftIsGoneAtTheNextOpen) {
   // Another program leaves COM3 with CTS flow control and XON/XOFF both ways,
   // which the component keeps as the port reports them.
   LineSettings left;
   left.ctsFlow = true;
   left.xonXoff = true;
-  ASSERT_EQ(LeaveCom3(left), "");
+  ASSERT_EQ(line_->Leave(left), "");
   LineSettings found;
-  ASSERT_EQ(ReadCom3(found), "");
+  ASSERT_EQ(line_->Read(found), "");
   ASSERT_EQ(found, left);
 
   TComm& comm = OpenCom3();
@@ -161,21 +180,16 @@ TEST_F(RealPort, FlowControlAnotherProgramLeftIsGoneAtTheNextOpen) {
   EXPECT_EQ(dcb.BaudRate, 19200u);
 
   // And the line works without any handshake.
-  std::string received;
-  comm.SetRThreshold(1);
-  comm.OnReceiveData = [&](toolkit::TObject*) { received += comm.ReadInputData(); };
-  SendStatus(comm);
-  ASSERT_TRUE(PollUntil([&] { return received.size() >= 10; })) << Hex(received);
-  EXPECT_EQ(Hex(received), protocol::HexLine(StatusReply()));
+  EXPECT_EQ(Hex(ExchangeStatus(comm)), protocol::HexLine(StatusReply()));
   comm.SetPortOpen(false);
 }
 
 // A pseudo-terminal keeps no character size or parity of its own (Linux
 // holds it at 8 bits without parity), so the settings left are those it does
 // keep.
-TEST_F(RealPort, ClosingPutsBackTheSettingsThePortHad) {
+TEST_P(RealPort, ClosingPutsBackTheSettingsThePortHad) {
   const LineSettings left{2400, 8, NOPARITY, true, true, true};
-  ASSERT_EQ(LeaveCom3(left), "");
+  ASSERT_EQ(line_->Leave(left), "");
   TComm& comm = OpenCom3();
   ASSERT_TRUE(comm.PortOpen());
   DCB dcb;
@@ -187,9 +201,9 @@ TEST_F(RealPort, ClosingPutsBackTheSettingsThePortHad) {
   comm.SetPortOpen(false);
 
   LineSettings back;
-  ASSERT_EQ(ReadCom3(back), "");
+  ASSERT_EQ(line_->Read(back), "");
   EXPECT_EQ(back, left);
-  ASSERT_EQ(LeaveCom3(LineSettings{}), "");
+  ASSERT_EQ(line_->Leave(LineSettings{}), "");
 }
 
 // The far side stops reading (the peer's hold): the line's queues fill, and
@@ -199,7 +213,12 @@ TEST_F(RealPort, ClosingPutsBackTheSettingsThePortHad) {
 // such a write, each write probes the line with a short time-out), and the
 // line is not taken for drained while the peer still does not read. Once the
 // peer reads again, the line works as before.
-TEST_F(RealPort, AWriteToALineThatStoppedReadingIsBounded) {
+TEST_P(RealPort, AWriteToALineThatStoppedReadingIsBounded) {
+  if (!line_->AnswersInRealTime()) {
+    GTEST_SKIP() << "the simulated line's write time-out passes in virtual time, not on the "
+                    "wall clock this check measures; tests/console/output_stall_test.cpp holds "
+                    "it there";
+  }
   using Clock = std::chrono::steady_clock;
   const auto ms = [](Clock::duration d) {
     return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
@@ -278,7 +297,7 @@ TEST_F(RealPort, AWriteToALineThatStoppedReadingIsBounded) {
   comm.SetPortOpen(false);
 }
 
-TEST_F(RealPort, ClearCommErrorCountsTheQueueAndPurgeEmptiesIt) {
+TEST_P(RealPort, ClearCommErrorCountsTheQueueAndPurgeEmptiesIt) {
   TComm& comm = OpenCom3();
   ASSERT_TRUE(comm.PortOpen());
   const HANDLE h = comm.PortHandle();
@@ -302,24 +321,17 @@ TEST_F(RealPort, ClearCommErrorCountsTheQueueAndPurgeEmptiesIt) {
   EXPECT_TRUE(PurgeComm(h, 0)) << LastErrorText();
 
   // The line goes on working after the purge.
-  std::string received;
-  comm.SetRThreshold(1);
-  comm.OnReceiveData = [&](toolkit::TObject*) { received += comm.ReadInputData(); };
-  SendStatus(comm);
-  ASSERT_TRUE(PollUntil([&] { return received.size() >= 10; })) << Hex(received);
-  EXPECT_EQ(Hex(received), protocol::HexLine(StatusReply()));
+  EXPECT_EQ(Hex(ExchangeStatus(comm)), protocol::HexLine(StatusReply()));
   comm.SetPortOpen(false);
 }
 
-TEST_F(RealPort, AnOpenPortIsNotOpenedTwice) {
+TEST_P(RealPort, AnOpenPortIsNotOpenedTwice) {
   TComm& comm = OpenCom3();
   ASSERT_TRUE(comm.PortOpen());
   const HANDLE second =
       CreateFileA("COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(second, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << LastErrorText();
-  // The operator's text names the port ("COM3: ..." or ".../com3 (...)").
-  EXPECT_NE(Lower(LastErrorText()).find("com3"), std::string::npos) << LastErrorText();
 
   TComm& other = *new TComm(&owner, {2, 4});
   other.SetPortOpen(true);
@@ -333,7 +345,7 @@ TEST_F(RealPort, AnOpenPortIsNotOpenedTwice) {
   other.SetPortOpen(false);
 }
 
-TEST_F(RealPort, AClosedPortRefusesEveryCall) {
+TEST_P(RealPort, AClosedPortRefusesEveryCall) {
   TComm& comm = OpenCom3();
   ASSERT_TRUE(comm.PortOpen());
   const HANDLE h = comm.PortHandle();
@@ -361,7 +373,7 @@ TEST_F(RealPort, AClosedPortRefusesEveryCall) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 
   // The backend itself, once closed.
-  std::unique_ptr<SerialBackend> port = OpenSystemDevice("COM3");
+  std::unique_ptr<SerialBackend> port = line_->OpenBackend();
   ASSERT_TRUE(port) << LastErrorText();
   port->Close();
   EXPECT_FALSE(port->ClearError(errors, stat));
@@ -375,6 +387,77 @@ TEST_F(RealPort, AClosedPortRefusesEveryCall) {
   EXPECT_EQ(n, 0u);
   port->Close();
 }
+
+TEST_P(RealPort, ARefusedSecondOpenNamesThePort) {
+  if (!line_->AnswersInRealTime()) {
+    GTEST_SKIP() << "the simulated port gives the driver's bare text, as the console's tests "
+                    "expect; the console names the port itself";
+  }
+  TComm& comm = OpenCom3();
+  ASSERT_TRUE(comm.PortOpen());
+  const HANDLE second =
+      CreateFileA("COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(second, INVALID_HANDLE_VALUE);
+  // The operator's text names the port ("COM3: ..." or ".../com3 (...)").
+  EXPECT_NE(Lower(LastErrorText()).find("com3"), std::string::npos) << LastErrorText();
+  comm.SetPortOpen(false);
+}
+
+TEST_P(RealPort, DtrAndRtsFollowTheSettings) {
+  if (!line_->Lines())
+    GTEST_SKIP() << "the far side is a pseudo-terminal, which has no modem lines";
+  HANDLE h =
+      CreateFileA("COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << LastErrorText();
+  DCB dcb;
+  ASSERT_TRUE(GetCommState(h, &dcb)) << LastErrorText();
+  const struct {
+    DWORD dtrControl;
+    DWORD rtsControl;
+    bool dtr;
+    bool rts;
+  } cases[] = {
+      {DTR_CONTROL_ENABLE, RTS_CONTROL_DISABLE, true, false},
+      {DTR_CONTROL_DISABLE, RTS_CONTROL_ENABLE, false, true},
+      {DTR_CONTROL_HANDSHAKE, RTS_CONTROL_HANDSHAKE, true, true},
+      // Toggled RTS is raised only while bytes go out.
+      {DTR_CONTROL_DISABLE, RTS_CONTROL_TOGGLE, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "DTR mode " << c.dtrControl << ", RTS mode " << c.rtsControl);
+    dcb.fDtrControl = c.dtrControl;
+    dcb.fRtsControl = c.rtsControl;
+    ASSERT_TRUE(SetCommState(h, &dcb)) << LastErrorText();
+    EXPECT_EQ(line_->Lines()->dtr, c.dtr);
+    EXPECT_EQ(line_->Lines()->rts, c.rts);
+  }
+
+  // Released, the port drops both; opened again, it starts fresh with both
+  // raised, whatever the last user left.
+  dcb.fDtrControl = DTR_CONTROL_DISABLE;
+  dcb.fRtsControl = RTS_CONTROL_DISABLE;
+  ASSERT_TRUE(SetCommState(h, &dcb)) << LastErrorText();
+  ASSERT_TRUE(CloseHandle(h));
+  EXPECT_FALSE(line_->Lines()->dtr);
+  EXPECT_FALSE(line_->Lines()->rts);
+  h = CreateFileA("COM3", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << LastErrorText();
+  EXPECT_TRUE(line_->Lines()->dtr);
+  EXPECT_TRUE(line_->Lines()->rts);
+  CloseHandle(h);
+}
+
+#ifdef _WIN32
+constexpr const char* kSystemBackend = "Win32";
+#else
+constexpr const char* kSystemBackend = "Posix";
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Backends, RealPort,
+                         ::testing::Values(Backend{"Simulated", &SimulatedLine},
+                                           Backend{kSystemBackend, &SystemLine}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace real_port_test
