@@ -218,6 +218,7 @@ class TForm1 : public toolkit::TForm {
   // A record file that cannot be written is told once per run of failures.
   bool recordFileFailing_ = false;
   platform::LineAppender recordFile_;
+  std::string recordPath_;  // where the last record line was to go
 };
 
 // The main window of this process.

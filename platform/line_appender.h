@@ -26,10 +26,15 @@ class LineAppender {
   // and line feed. On failure returns false with the system's reason in
   // *reason.
   bool AppendLine(const std::string& path, std::string_view text, std::string* reason = nullptr);
+  // The same, but only into the file kept open for `path` while the path
+  // still names it; false (nothing written) otherwise, and always on Windows.
+  bool AppendToKeptFile(const std::string& path, std::string_view text);
   // Lets go of the file kept open, if any.
   void Close();
 
  private:
+  bool StillTheFileAt(const std::string& path) const;
+
   // The file kept open and what the path's stat showed when it was opened.
   int fd_ = -1;
   std::string path_;

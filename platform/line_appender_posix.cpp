@@ -46,20 +46,24 @@ void LineAppender::Close() {
   path_.clear();
 }
 
+// Still the file a fresh open would give, and as open to us as it was? Then
+// the kept file is that open. A removed, renamed or replaced file, a folder
+// gone or closed to us, or a changed mode or owner, all take a fresh open,
+// which then succeeds or fails as it always did.
+bool LineAppender::StillTheFileAt(const std::string& path) const {
+  struct stat now {};
+  return fd_ >= 0 && path == path_ && ::stat(path.c_str(), &now) == 0 && now.st_dev == device_ &&
+         now.st_ino == inode_ && now.st_uid == owner_ && now.st_gid == group_ &&
+         now.st_mode == mode_;
+}
+
+bool LineAppender::AppendToKeptFile(const std::string& path, std::string_view text) {
+  return StillTheFileAt(path) && WriteAll(fd_, WithCrLf(text));
+}
+
 bool LineAppender::AppendLine(const std::string& path, std::string_view text, std::string* reason) {
   const std::string line = WithCrLf(text);
-  if (fd_ >= 0 && path == path_) {
-    // Still the file a fresh open would give, and as open to us as it was?
-    // Then the kept file is that open. A removed, renamed or replaced file,
-    // a folder gone or closed to us, or a changed mode or owner, all take the
-    // fresh open below, which then succeeds or fails as it always did.
-    struct stat now {};
-    if (::stat(path.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_ &&
-        now.st_uid == owner_ && now.st_gid == group_ && now.st_mode == mode_ &&
-        WriteAll(fd_, line)) {
-      return true;
-    }
-  }
+  if (StillTheFileAt(path) && WriteAll(fd_, line)) return true;
   Close();
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   struct stat opened {};

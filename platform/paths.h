@@ -26,6 +26,12 @@ std::string ResolveComDevice(const std::string& name);
 // a drive letter are returned unchanged.
 std::string ResolveFilePath(const std::string& path);
 
+// True when `resolved` is what ResolveFilePath(path) gives through the
+// drive's link (POSIX, the link found), worked out without looking at the
+// disk: a file found again through `resolved` then shows that the link still
+// stands and that the path would resolve the same. False on Windows.
+bool ResolvesThroughDriveLink(const std::string& path, const std::string& resolved);
+
 // Tests put the root of a drive ('D') into a temporary folder, so that no test
 // writes to a real drive; "" undoes it. The folder wins on every system.
 void OverrideDriveFolder(char drive, const std::string& folder);

@@ -62,22 +62,46 @@ std::string ResolveComDevice(const std::string& name) {
   return "";
 }
 
-std::string ResolveFilePath(const std::string& path) {
+namespace {
+
+// A drive path split into its drive letter (lower case) and the rest with
+// '/' separators; false for a path without a drive letter.
+bool SplitDrivePath(const std::string& path, char* drive, std::string* rest) {
   if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) {
-    return path;
+    return false;
   }
-  const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
-  std::string rest = path.substr(2);
+  *drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
   // "D://x" and "D:\x" both name x at the root of the drive.
-  std::size_t start = 0;
-  while (start < rest.size() && (rest[start] == '/' || rest[start] == '\\')) ++start;
-  rest = rest.substr(start);
-  for (char& c : rest) {
+  std::size_t start = 2;
+  while (start < path.size() && (path[start] == '/' || path[start] == '\\')) ++start;
+  *rest = path.substr(start);
+  for (char& c : *rest) {
     if (c == '\\') c = '/';
   }
+  return true;
+}
+
+std::string DriveLink(char drive) {
+  return Prefix() + "/dosdevices/" + drive + ":";
+}
+
+}  // namespace
+
+bool ResolvesThroughDriveLink(const std::string& path, const std::string& resolved) {
+  char drive = 0;
+  std::string rest;
+  if (!SplitDrivePath(path, &drive, &rest)) return false;
+  if (DriveOverrides().count(drive) != 0) return false;
+  return resolved == DriveLink(drive) + "/" + rest;
+}
+
+std::string ResolveFilePath(const std::string& path) {
+  char drive = 0;
+  std::string rest;
+  if (!SplitDrivePath(path, &drive, &rest)) return path;
   const auto overridden = DriveOverrides().find(drive);
   if (overridden != DriveOverrides().end()) return overridden->second + "/" + rest;
-  const std::string link = Prefix() + "/dosdevices/" + drive + ":";
+  const std::string link = DriveLink(drive);
   if (Exists(link)) return link + "/" + rest;
   const std::string folder = Prefix() + "/drive_" + drive;
   MakeFolders(folder);

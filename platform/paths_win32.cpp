@@ -50,6 +50,10 @@ std::string ResolveComDevice(const std::string& name) {
   return name;
 }
 
+bool ResolvesThroughDriveLink(const std::string&, const std::string&) {
+  return false;
+}
+
 std::string ResolveFilePath(const std::string& path) {
   if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) {
     return path;

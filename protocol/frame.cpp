@@ -21,18 +21,20 @@ CommandFrame MakeFrame(std::uint8_t id10, std::uint8_t id1, std::string_view fie
   return f;
 }
 
-std::string HexLine(const std::uint8_t* bytes, std::size_t count) {
+std::string HexLine(const std::uint8_t* bytes, std::size_t count, std::string_view prefix) {
   static constexpr char digits[] = "0123456789ABCDEF";
-  std::string line(count * 3, ' ');
+  std::string line(prefix.size() + count * 3, ' ');
+  prefix.copy(line.data(), prefix.size());
+  char* out = line.data() + prefix.size();
   for (std::size_t i = 0; i < count; ++i) {
-    line[3 * i] = digits[bytes[i] >> 4];
-    line[3 * i + 1] = digits[bytes[i] & 0x0F];
+    out[3 * i] = digits[bytes[i] >> 4];
+    out[3 * i + 1] = digits[bytes[i] & 0x0F];
   }
   return line;
 }
 
-std::string HexLine(const CommandFrame& frame) {
-  return HexLine(frame.data(), frame.size());
+std::string HexLine(const CommandFrame& frame, std::string_view prefix) {
+  return HexLine(frame.data(), frame.size(), prefix);
 }
 
 }  // namespace protocol

@@ -26,7 +26,8 @@ std::uint8_t FrameChecksum(const CommandFrame& frame);
 CommandFrame MakeFrame(std::uint8_t id10, std::uint8_t id1, std::string_view field);
 
 // "02 30 30 53 ... 03 ": two upper-case digits and one space per byte.
-std::string HexLine(const std::uint8_t* bytes, std::size_t count);
-std::string HexLine(const CommandFrame& frame);
+// A prefix ("Rx : ") goes before the digits, in the same string.
+std::string HexLine(const std::uint8_t* bytes, std::size_t count, std::string_view prefix = {});
+std::string HexLine(const CommandFrame& frame, std::string_view prefix = {});
 
 }  // namespace protocol

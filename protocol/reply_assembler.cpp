@@ -96,7 +96,7 @@ std::string RxLine(const ReceivedItem& item) {
     case ReceivedItem::Kind::Reply:
       break;
   }
-  return "Rx : " + HexLine(item.frame);
+  return HexLine(item.frame, "Rx : ");
 }
 
 }  // namespace protocol

@@ -55,7 +55,7 @@ void TForm1::Comm1ReceiveData(TObject*) {
         Memo1->Append(std::string(protocol::FailureText));
         break;
       case protocol::ReceivedItem::Kind::Reply:
-        ShowReceived(*this, "Rx : " + protocol::HexLine(item.frame));
+        ShowReceived(*this, protocol::HexLine(item.frame, "Rx : "));
         replies.push_back(item.frame);
         break;
     }

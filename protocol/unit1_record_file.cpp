@@ -7,8 +7,17 @@
 namespace app {
 
 void TForm1::WriteRecordLine(const std::string& line) {
+  // The drive is resolved afresh unless the last line went through the
+  // drive's link and the kept file is still found there: then the link
+  // stands, and the path resolves as it did.
+  if (platform::ResolvesThroughDriveLink(RecordFilePath, recordPath_) &&
+      recordFile_.AppendToKeptFile(recordPath_, line)) {
+    recordFileFailing_ = false;
+    return;
+  }
   std::string reason;
-  if (recordFile_.AppendLine(platform::ResolveFilePath(RecordFilePath), line, &reason)) {
+  recordPath_ = platform::ResolveFilePath(RecordFilePath);
+  if (recordFile_.AppendLine(recordPath_, line, &reason)) {
     recordFileFailing_ = false;
     return;
   }

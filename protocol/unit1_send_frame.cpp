@@ -29,7 +29,7 @@ std::uint8_t TForm1::IdUnits() const {
 }
 
 void TForm1::SendFrame(const protocol::CommandFrame& frame) {
-  const std::string line = "Tx : " + protocol::HexLine(frame);
+  const std::string line = protocol::HexLine(frame, "Tx : ");
   WriteLogLine(line);
   Memo4->Append(line);
 

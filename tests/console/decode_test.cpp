@@ -155,6 +155,43 @@ TEST_F(DecodeTest, ConditionMessagesAreShownInWords) {
                                       "-IR Left Dirty Error    0", "-MOTOR Error    3"}));
 }
 
+#if !defined(_WIN32)
+// Each record line goes where the drive's link points at that moment, or to
+// the drive's folder when there is no link, whatever happened since the last.
+// (Drives are links on POSIX only.)
+TEST_F(DecodeTest, RecordLinesFollowTheDriveAsItChanges) {
+  namespace fs = std::filesystem;
+  const fs::path prefix = std::getenv("RM460_PREFIX");
+  const fs::path link = prefix / "dosdevices" / "d:";
+  platform::OverrideDriveFolder('D', "");  // the drive as the program has it
+  fs::create_directories(prefix / "dosdevices");
+  fs::create_directories(prefix / "first");
+  fs::create_directories(prefix / "second");
+  const auto read = [&](const fs::path& folder) {
+    return testing_support::ReadFile((folder / "RM460_Record.txt").string());
+  };
+  const auto status = [&] { Receive(Reply('s', 'r', '0', '0', '0')); };
+
+  fs::create_directory_symlink(prefix / "first", link);
+  status();
+  status();
+  fs::remove(link);
+  fs::create_directory_symlink(prefix / "second", link);
+  status();
+  fs::rename(prefix / "second" / "RM460_Record.txt", prefix / "second" / "old.txt");
+  status();
+  fs::remove(link);
+  status();
+  fs::create_directory_symlink(prefix / "first", link);
+  status();
+  EXPECT_EQ(read(prefix / "first"), "Rx:114\r\nRx:114\r\nRx:114\r\n");
+  EXPECT_EQ(testing_support::ReadFile((prefix / "second" / "old.txt").string()), "Rx:114\r\n");
+  EXPECT_EQ(read(prefix / "second"), "Rx:114\r\n");
+  EXPECT_EQ(read(prefix / "drive_d"), "Rx:114\r\n");
+  EXPECT_EQ(Lines(form->Memo1), std::vector<std::string>(6, "Ready..."));
+}
+#endif
+
 TEST_F(DecodeTest, ARecordFileThatCannotBeWrittenIsToldOnce) {
   // The drive folder is a file: nothing can be created inside it.
   const std::string prefix = std::getenv("RM460_PREFIX");
