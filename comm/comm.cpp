@@ -121,6 +121,7 @@ void TComm::OpenComm() {
   FLineLostReason.clear();
   FOutputStalled = false;
   FPortHandle = handle;
+  FProbeStalledOutput = platform::CommShowsOutputDrain(FPortHandle) == platform::FALSE;
 
   platform::PurgeComm(FPortHandle, platform::PURGE_TXABORT | platform::PURGE_RXABORT |
                                        platform::PURGE_TXCLEAR | platform::PURGE_RXCLEAR);
@@ -266,9 +267,10 @@ void TComm::ProcTimer(TObject*) {
   if (FRThreshold > 0 && stat.cbInQue >= static_cast<DWORD>(FRThreshold)) ReceiveData();
 
   // Output resumes by itself once the driver holds nothing back any more.
+  // Where the driver cannot show that, the next write tells instead.
   const bool drained = stat.cbOutQue == 0 && stat.fCtsHold == 0 && stat.fDsrHold == 0 &&
                        stat.fRlsdHold == 0 && stat.fXoffHold == 0;
-  if (FOutputStalled && drained && Live()) {
+  if (FOutputStalled && !FProbeStalledOutput && drained && Live()) {
     FOutputStalled = false;
     if (OnOutputResumed) OnOutputResumed(this);
   }
@@ -289,7 +291,7 @@ void TComm::RestIfQuiet() {
   if (!FMayRest || !FTimer->Enabled() || FTimer->Resting()) return;
   if (OnModemStateChange || OnReceiveError) return;
   // A line that holds its output is watched every tick until it drains.
-  if (FOutputStalled) return;
+  if (FOutputStalled && !FProbeStalledOutput) return;
   // The owner is waiting to learn whether the line falls silent.
   if (toolkit::Application().NowMs() < FWatchUntilMs) return;
   if (Live()) {
@@ -434,17 +436,27 @@ void TComm::SetInDataCount(DWORD value) {
 // --- output ----------------------------------------------------------------
 
 bool TComm::Write(const void* bytes, DWORD count) {
-  if (!Live() || FOutputStalled) return false;
+  if (!Live()) return false;
+  // A stalled line is written to only where a write is the one way to learn
+  // that it takes output again; the port then gives the write a short
+  // time-out, so that the probe costs the caller a few milliseconds.
+  if (FOutputStalled && !FProbeStalledOutput) return false;
   DWORD written = 0;
   const bool ok =
       platform::WriteFile(FPortHandle, bytes, count, &written, nullptr) != platform::FALSE;
-  if (ok && written >= count) return true;
+  if (ok && written >= count) {
+    if (FOutputStalled) {
+      FOutputStalled = false;
+      if (OnOutputResumed) OnOutputResumed(this);
+    }
+    return true;
+  }
   // A write that ran into its time-out (or came back short, which is how a
   // port's own write time-out ends) means the line holds its output.
   if ((ok || platform::GetLastError() == platform::ERROR_COUNTER_TIMEOUT) && !FOutputStalled) {
     FOutputStalled = true;
     // A resting poll would not see the line drain.
-    if (FTimer->Resting()) FTimer->Resume();
+    if (FTimer->Resting() && !FProbeStalledOutput) FTimer->Resume();
     if (OnOutputStalled) OnOutputStalled(this);
   }
   return false;

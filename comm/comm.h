@@ -175,8 +175,10 @@ class TComm : public TComponent {
   // reading): a write gave up after the port's write time-out. Until a poll
   // finds the output drained, the output operations fail at once without
   // writing, so that a stall costs the caller one time-out, not one per
-  // byte. OnOutputStalled is raised when a stall begins, OnOutputResumed
-  // when the poll finds the line drained again.
+  // byte. Where the port cannot show a drain (Windows), each output
+  // operation instead probes the line with a short time-out, and the first
+  // one that goes through whole ends the stall. OnOutputStalled is raised
+  // when a stall begins, OnOutputResumed when it ends.
   TNotifyEvent OnOutputStalled;
   TNotifyEvent OnOutputResumed;
   bool OutputStalled() const { return FOutputStalled; }
@@ -248,6 +250,8 @@ class TComm : public TComponent {
   bool FLineLost = false;
   std::string FLineLostReason;
   bool FOutputStalled = false;
+  // The port cannot show a held line draining: writes probe it instead.
+  bool FProbeStalledOutput = false;
   bool FMayRest = true;
 };
 

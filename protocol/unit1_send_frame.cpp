@@ -51,9 +51,22 @@ void TForm1::SendFrame(const protocol::CommandFrame& frame) {
 void TForm1::WriteFrameBytes(const protocol::CommandFrame& frame) {
   toolkit::EventLoop& loop = toolkit::Application();
   loop.Sleep(30);
+  if (Comm1 != nullptr && Comm1->OutputStalled()) {
+    // A port that cannot show a held line draining learns from this write
+    // whether it takes output again: the frame goes whole or not at all, so
+    // that the dispenser never gets a part of it. Elsewhere it is refused.
+    Comm1->OutputString(std::string(frame.begin(), frame.end()));
+    loop.Sleep(10);
+    return;
+  }
   for (std::uint8_t b : frame) {
     // No component yet (before the first Start Protocol): nothing reaches a port.
-    if (Comm1 != nullptr) Comm1->OutputChar(static_cast<char>(b));
+    if (Comm1 != nullptr) {
+      // The rest of a frame that the line stopped taking is not written: it
+      // would reach the dispenser as a broken frame once the line resumes.
+      if (Comm1->OutputStalled()) break;
+      Comm1->OutputChar(static_cast<char>(b));
+    }
     loop.ProcessMessages();
   }
   loop.Sleep(10);

@@ -169,6 +169,11 @@ void CancelCommWake(HANDLE h) {
   if (SerialBackend* d = Find(h)) d->DisarmWake();
 }
 
+BOOL CommShowsOutputDrain(HANDLE h) {
+  SerialBackend* d = Find(h);
+  return d && d->ShowsOutputDrain() ? TRUE : FALSE;
+}
+
 BOOL CloseHandle(HANDLE h) {
   auto& handles = Handles();
   auto it = handles.find(reinterpret_cast<std::uintptr_t>(h));

@@ -152,6 +152,11 @@ BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite,
                DWORD* lpNumberOfBytesWritten, void* lpOverlapped);
 BOOL CloseHandle(HANDLE hObject);
 
+// Not a call of the system's: whether ClearCommError shows a held line
+// draining on this port. FALSE on a Windows port, whose queue reads empty
+// after a write that its time-out cut short, and for a handle not open.
+BOOL CommShowsOutputDrain(HANDLE hFile);
+
 DWORD GetLastError();
 void SetLastError(DWORD code);
 // The system's own words for the last failure ("Permission denied", ...),

@@ -34,6 +34,10 @@ class SerialBackend {
     return false;
   }
   virtual void DisarmWake() {}
+  // Whether ClearError shows a held line draining (a transmit queue that
+  // empties, hold flags that clear). False where only a write can tell: the
+  // caller then writes to learn whether the line takes output again.
+  virtual bool ShowsOutputDrain() const { return true; }
 };
 
 // Opens a device by its name; returns null after SetLastError on failure.

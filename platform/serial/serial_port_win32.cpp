@@ -14,6 +14,7 @@
 #include "platform/serial/dcb_rules.h"
 #include "platform/serial/fresh_port_settings.h"
 #include "platform/serial/serial_backend.h"
+#include "platform/serial/stalled_output_probe.h"
 
 namespace platform {
 namespace {
@@ -106,6 +107,38 @@ std::set<std::string>& HeldPorts() {
   return held;
 }
 
+// The system's write calls on one handle, for the probe of a stalled line.
+class SystemWrites final : public TimedWriteCalls {
+ public:
+  SystemWrites(::HANDLE handle, const std::string& name) : handle_(handle), name_(name) {}
+
+  bool SetWriteTimeout(DWORD perByteMs, DWORD constantMs) override {
+    ::COMMTIMEOUTS t{};
+    if (::GetCommTimeouts(handle_, &t) == 0) return false;
+    t.WriteTotalTimeoutMultiplier = perByteMs;
+    t.WriteTotalTimeoutConstant = constantMs;
+    return ::SetCommTimeouts(handle_, &t) != 0;
+  }
+
+  bool WriteBytes(const void* buffer, DWORD count, DWORD& written) override {
+    ::DWORD n = 0;
+    const bool ok = ::WriteFile(handle_, buffer, count, &n, nullptr) != 0;
+    written = static_cast<DWORD>(n);
+    return ok || Fail(name_);
+  }
+
+  bool DropOutput() override { return ::PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR) != 0; }
+
+ private:
+  ::HANDLE handle_;
+  const std::string& name_;
+};
+
+WriteTimeout FullWriteTimeout() {
+  const PortTimeouts t = BoundedTimeouts();
+  return {t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant};
+}
+
 class Win32SerialPort final : public SerialBackend {
  public:
   // `original`: the settings the port had before this program changed any,
@@ -114,7 +147,10 @@ class Win32SerialPort final : public SerialBackend {
       : handle_(handle),
         name_(std::move(name)),
         key_(NormalizeDeviceName(name_)),
-        original_(original) {
+        original_(original),
+        writes_(handle, name_),
+        probe_(writes_, FullWriteTimeout(), name_) {
+    probe_.SetBaudRate(static_cast<DWORD>(original.BaudRate));
     HeldPorts().insert(key_);
   }
   ~Win32SerialPort() override { Close(); }
@@ -148,7 +184,9 @@ class Win32SerialPort final : public SerialBackend {
       return false;
     }
     ::DCB s = ToSystem(dcb);
-    return ::SetCommState(handle_, &s) != 0 || Fail(name_);
+    if (::SetCommState(handle_, &s) == 0) return Fail(name_);
+    probe_.SetBaudRate(dcb.BaudRate);
+    return true;
   }
 
   bool Escape(DWORD function) override {
@@ -194,22 +232,19 @@ class Win32SerialPort final : public SerialBackend {
     return ok || Fail(name_);
   }
 
+  // A write that the time-out cut short fails (WriteFile itself reports
+  // success with fewer bytes), and the component takes the line for stalled,
+  // as it does for the same time-out on POSIX. From then on each write probes
+  // the line with a short time-out, until one goes through whole.
   bool Write(const void* buffer, DWORD count, DWORD& written) override {
     written = 0;
     if (!Alive()) return false;
-    ::DWORD n = 0;
-    const bool ok = ::WriteFile(handle_, buffer, count, &n, nullptr) != 0;
-    written = static_cast<DWORD>(n);
-    if (!ok) return Fail(name_);
-    // The write time-out ran out before every byte went: the caller must not
-    // take the frame for sent, and the component takes the line for stalled,
-    // as it does for the same time-out on POSIX.
-    if (written < count) {
-      SetLastError(ErrorCounterTimeout, name_ + ": write timed out, the line takes no data");
-      return false;
-    }
-    return true;
+    return probe_.Write(buffer, count, written);
   }
+
+  // The transmit queue reads empty after a write that its time-out ended,
+  // held line or not.
+  bool ShowsOutputDrain() const override { return false; }
 
   void Close() override {
     if (handle_ == INVALID_HANDLE_VALUE) return;
@@ -236,6 +271,8 @@ class Win32SerialPort final : public SerialBackend {
   std::string name_;
   std::string key_;
   ::DCB original_;
+  SystemWrites writes_;
+  StalledOutputProbe probe_;
 };
 
 // Brings a port just opened, whose settings are `reported`, to a fresh

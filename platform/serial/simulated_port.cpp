@@ -6,14 +6,17 @@
 #include "platform/clock.h"
 #include "platform/serial/dcb_rules.h"
 #include "platform/serial/fresh_port_settings.h"
+#include "platform/serial/stalled_output_probe.h"
 
 namespace platform {
 
 // The per-open view of the port: what CreateFileA hands out.
-class SimulatedPort::Handle : public SerialBackend {
+class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
  public:
   explicit Handle(std::shared_ptr<SimulatedPort> port)
-      : port_(std::move(port)), openedMs_(TickCountMs()) {}
+      : port_(std::move(port)), openedMs_(TickCountMs()), probe_(*this, {10, 2000}, port_->name_) {
+    probe_.SetBaudRate(port_->dcb_.BaudRate);
+  }
   ~Handle() override {
     if (!closed_) Close();
   }
@@ -42,6 +45,7 @@ class SimulatedPort::Handle : public SerialBackend {
       input.erase(input.begin(),
                   input.begin() + static_cast<std::ptrdiff_t>(port_->ReadableCount()));
     }
+    if (flags & PURGE_TXCLEAR) port_->heldOut_.clear();
     port_->Log("PurgeComm", {flags}, true);
     return true;
   }
@@ -62,6 +66,7 @@ class SimulatedPort::Handle : public SerialBackend {
     }
     port_->dcb_ = dcb;
     port_->statesWritten_.push_back(dcb);
+    probe_.SetBaudRate(dcb.BaudRate);
     port_->FollowLineSettings();
     port_->Log("SetCommState", {dcb.BaudRate}, true);
     return true;
@@ -102,7 +107,7 @@ class SimulatedPort::Handle : public SerialBackend {
     port_->errors_ = 0;
     stat = COMSTAT{};
     stat.cbInQue = static_cast<DWORD>(port_->ReadableCount());
-    if (port_->OutputHeld()) {
+    if (port_->OutputHeld() && !port_->likeWindows_) {
       stat.fCtsHold = 1;
       stat.cbOutQue = 1;
     }
@@ -144,6 +149,7 @@ class SimulatedPort::Handle : public SerialBackend {
   }
 
   bool Write(const void* buffer, DWORD count, DWORD& written) override {
+    if (port_->likeWindows_) return probe_.Write(buffer, count, written);
     written = 0;
     const auto* p = static_cast<const BYTE*>(buffer);
     std::vector<BYTE> bytes(p, p + count);
@@ -167,6 +173,8 @@ class SimulatedPort::Handle : public SerialBackend {
     }
     return true;
   }
+
+  bool ShowsOutputDrain() const override { return !port_->likeWindows_; }
 
   bool ArmWake(std::function<void()> wake) override {
     if (closed_) return false;
@@ -204,9 +212,50 @@ class SimulatedPort::Handle : public SerialBackend {
     return port_->Gone(call, std::move(args));
   }
 
+  // --- the writes of a Windows port ---
+  bool SetWriteTimeout(DWORD perByteMs, DWORD constantMs) override {
+    if (Gone("SetCommTimeouts", {perByteMs, constantMs})) return false;
+    timeout_ = {perByteMs, constantMs};
+    port_->Log("SetCommTimeouts", {perByteMs, constantMs}, true);
+    return true;
+  }
+
+  bool WriteBytes(const void* buffer, DWORD count, DWORD& written) override {
+    written = 0;
+    const auto* p = static_cast<const BYTE*>(buffer);
+    std::vector<BYTE> bytes(p, p + count);
+    if (Gone("WriteFile", {count})) return false;
+    if (port_->writeFails_) {
+      SetLastError(ERROR_GEN_FAILURE, "The write failed.");
+      port_->Log("WriteFile", {count}, false, bytes);
+      return false;
+    }
+    if (port_->OutputHeld()) {
+      const DWORD taken = std::min(count, port_->heldRoom_);
+      port_->heldRoom_ -= taken;
+      port_->heldOut_.insert(port_->heldOut_.end(), bytes.begin(), bytes.begin() + taken);
+      if (taken < count) Sleep(timeout_.perByteMs * count + timeout_.constantMs);
+      written = taken;
+      port_->Log("WriteFile", {count, taken}, true, bytes);
+      return true;
+    }
+    // The line was let go: what the driver held goes out first.
+    bytes.insert(bytes.begin(), port_->heldOut_.begin(), port_->heldOut_.end());
+    port_->heldOut_.clear();
+    written = count;
+    port_->written_.insert(port_->written_.end(), bytes.begin(), bytes.end());
+    port_->Log("WriteFile", {count, count}, true, bytes);
+    if (port_->far_ != nullptr) port_->far_->Received(*port_, bytes, TickCountMs());
+    return true;
+  }
+
+  bool DropOutput() override { return Purge(PURGE_TXABORT | PURGE_TXCLEAR); }
+
   std::shared_ptr<SimulatedPort> port_;
   std::uint64_t openedMs_;
   bool closed_ = false;
+  WriteTimeout timeout_{10, 2000};
+  StalledOutputProbe probe_;
 };
 
 std::shared_ptr<SimulatedPort> SimulatedPort::Create() {

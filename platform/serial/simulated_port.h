@@ -95,6 +95,19 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
     holdUntilMs_ = untilMs;
     holdTimeoutMs_ = timeoutMs;
   }
+  // Writes as a Windows port makes them: ClearCommError shows no held
+  // output (the queue of a write cut short reads empty), a held line takes
+  // up to `roomBytes` more bytes into the driver before it holds (dropped
+  // by a purge, sent once the line is let go), and a write waits its total
+  // time-out (SetCommTimeouts: 10 ms per byte plus 2000 ms at first) on the
+  // platform clock. After a write cut short the line is probed, as the
+  // Win32 backend does (stalled_output_probe.h).
+  void WriteLikeWindows(DWORD roomBytes = 0) {
+    likeWindows_ = true;
+    heldRoom_ = roomBytes;
+  }
+  // What the driver holds of the output, not yet on the line.
+  const std::vector<BYTE>& HeldOutput() const { return heldOut_; }
   // The device is unplugged at `atMs` (a handle open then fails from then on)
   // and can be opened again from `backMs`, as a device plugged back.
   void UnplugBetween(std::uint64_t atMs, std::uint64_t backMs) {
@@ -182,6 +195,9 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   // DTR and RTS as a driver sets them from the line settings.
   void FollowLineSettings();
   DWORD holdTimeoutMs_ = 2000;
+  bool likeWindows_ = false;
+  DWORD heldRoom_ = 0;
+  std::vector<BYTE> heldOut_;
   bool open_ = false;
   bool reportAtOpen_ = false;
   bool dtr_ = false;

@@ -61,6 +61,79 @@ TEST_F(CommOutputStallTest, OneTimeOutPerStallThenResumesByItself) {
   EXPECT_EQ(loop.NowMs() - before, 7010u + 2000u);
 }
 
+// A Windows port: after a write cut short the queue reads empty, held line
+// or not, so the poll cannot tell a drain; each write probes the line with a
+// short time-out instead, and the first that goes through whole ends the stall.
+TEST_F(CommOutputStallTest, WhereTheQueueShowsNoDrainWritesProbeTheLine) {
+  port->WriteLikeWindows();
+  comm.SetPortOpen(false);
+  comm.SetPortOpen(true);
+  ASSERT_TRUE(comm.PortOpen());
+  port->HoldOutput(true);
+  std::uint64_t before = loop.NowMs();
+  EXPECT_FALSE(comm.OutputChar('a'));
+  EXPECT_EQ(loop.NowMs() - before, 2010u);
+  EXPECT_EQ(stalled, 1);
+
+  // The queue reads empty while the line still holds: no "drained" from it.
+  loop.RunFor(5000);
+  EXPECT_EQ(resumed, 0);
+  EXPECT_TRUE(comm.OutputStalled());
+
+  // Each probe costs the bytes' time at 19200 bit/s plus 10 ms, is not
+  // written, and is no new stall.
+  for (int i = 0; i < 3; ++i) {
+    before = loop.NowMs();
+    EXPECT_FALSE(comm.OutputString("0123456789"));
+    EXPECT_EQ(loop.NowMs() - before, 20u);
+  }
+  EXPECT_EQ(stalled, 1);
+  EXPECT_EQ(resumed, 0);
+  EXPECT_TRUE(port->Written().empty());
+
+  port->HoldOutput(false);
+  loop.RunFor(100);
+  EXPECT_EQ(resumed, 0);
+  EXPECT_TRUE(comm.OutputString("abc"));
+  EXPECT_EQ(resumed, 1);
+  EXPECT_FALSE(comm.OutputStalled());
+  EXPECT_EQ(port->Written(), (std::vector<BYTE>{'a', 'b', 'c'}));
+  // The full time-out is back for the next stall, which is told again.
+  const auto timeouts = CallsOf("SetCommTimeouts");
+  ASSERT_EQ(timeouts.size(), 2u);
+  EXPECT_EQ(timeouts[0].args, (std::vector<DWORD>{1, 10}));
+  EXPECT_EQ(timeouts[1].args, (std::vector<DWORD>{10, 2000}));
+  port->HoldOutput(true);
+  EXPECT_FALSE(comm.OutputChar('b'));
+  EXPECT_EQ(stalled, 2);
+}
+
+// A probe that the line takes only a part of: the part is purged, so that
+// the device never gets half a frame ahead of the next whole one.
+TEST_F(CommOutputStallTest, APartOfAProbeIsPurged) {
+  port->WriteLikeWindows();
+  comm.SetPortOpen(false);
+  comm.SetPortOpen(true);
+  port->HoldOutput(true);
+  EXPECT_FALSE(comm.OutputChar('a'));
+  ASSERT_EQ(stalled, 1);
+
+  port->WriteLikeWindows(4);  // room for four more bytes, then the line holds
+  port->ClearCalls();
+  EXPECT_FALSE(comm.OutputString("0123456789"));
+  EXPECT_TRUE(port->HeldOutput().empty());
+  ASSERT_EQ(CallsOf("PurgeComm").size(), 1u);
+  EXPECT_EQ(CallsOf("PurgeComm")[0].args, std::vector<DWORD>{PURGE_TXABORT | PURGE_TXCLEAR});
+  EXPECT_EQ(stalled, 1);
+  EXPECT_EQ(resumed, 0);
+
+  port->HoldOutput(false);
+  EXPECT_TRUE(comm.OutputString("abcdefghij"));
+  EXPECT_EQ(resumed, 1);
+  const std::string sent(port->Written().begin(), port->Written().end());
+  EXPECT_EQ(sent, "abcdefghij");
+}
+
 TEST_F(CommOutputStallTest, OtherWriteFailuresAreNoStall) {
   port->SetWriteFails(true);
   EXPECT_FALSE(comm.OutputChar('a'));

@@ -155,8 +155,10 @@ TEST_F(DecodeTest, ConditionMessagesAreShownInWords) {
                                       "-IR Left Dirty Error    0", "-MOTOR Error    3"}));
 }
 
+#if !defined(_WIN32)
 // Each record line goes where the drive's link points at that moment, or to
 // the drive's folder when there is no link, whatever happened since the last.
+// (Drives are links on POSIX only.)
 TEST_F(DecodeTest, RecordLinesFollowTheDriveAsItChanges) {
   namespace fs = std::filesystem;
   const fs::path prefix = std::getenv("RM460_PREFIX");
@@ -188,6 +190,7 @@ TEST_F(DecodeTest, RecordLinesFollowTheDriveAsItChanges) {
   EXPECT_EQ(read(prefix / "drive_d"), "Rx:114\r\n");
   EXPECT_EQ(Lines(form->Memo1), std::vector<std::string>(6, "Ready..."));
 }
+#endif
 
 TEST_F(DecodeTest, ARecordFileThatCannotBeWrittenIsToldOnce) {
   // The drive folder is a file: nothing can be created inside it.

@@ -2,6 +2,8 @@
 // most one write time-out per stall, the operator is told once, the frames
 // asked for meanwhile are logged and shown but not written, and writing
 // resumes by itself when the line drains.
+#include <cstdio>
+
 #include "comm/comm.h"
 #include "tests/console/console_fixture.h"
 
@@ -69,6 +71,58 @@ TEST_F(OutputStallTest, ToldOnceCostsOneTimeOutAndResumesByItself) {
   loop.RunFor(100);
   EXPECT_EQ(port->Written().size(), protocol::FrameSize);
   EXPECT_EQ(form->Memo1->LastLine(), "Ready...");
+}
+
+// On a Windows port the queue of a write cut short reads empty, held line or
+// not: only a frame written to the line can tell that it takes output again.
+// Each frame of the stall probes the line whole, at a cost of milliseconds,
+// and the first that goes through ends the stall.
+TEST_F(OutputStallTest, OnAPortThatShowsNoDrainFramesProbeTheLine) {
+  port->WriteLikeWindows();
+  Start();
+  ASSERT_EQ(Lines(form->Memo1), std::vector<std::string>{"Ready..."});
+  form->Memo1->Clear();
+  port->ClearWritten();
+  port->ClearCalls();
+  port->HoldOutput(true);
+
+  std::uint64_t longest = 0;
+  form->Button1->Click();
+  for (int tick = 0; tick < 3000; ++tick) {
+    const std::uint64_t before = loop.NowMs();
+    loop.RunFor(10);
+    longest = std::max(longest, loop.NowMs() - before);
+  }
+  form->Button1->Click();
+  loop.RunFor(2000);
+  std::uint64_t timedOut = 0;
+  for (const auto& [at, ms] : loop.Sleeps()) {
+    if (ms >= 1000) timedOut += ms;
+  }
+  // Every later frame is one whole write, not ten refused bytes.
+  std::size_t probes = 0;
+  for (const auto& call : port->Calls()) {
+    if (call.name == "WriteFile" &&
+        call.args == std::vector<platform::DWORD>{protocol::FrameSize, 0})
+      ++probes;
+  }
+  std::printf("a 30 s stall: one time-out of %llu ms, then %zu frames probed the line\n",
+              static_cast<unsigned long long>(timedOut), probes);
+  EXPECT_EQ(timedOut, 2010u);
+  EXPECT_LE(longest, 2010u + 100u);
+  EXPECT_GE(probes, 28u);
+  EXPECT_EQ(Lines(form->Memo1), std::vector<std::string>{kStalled});
+  EXPECT_TRUE(port->Written().empty());
+  EXPECT_TRUE(port->HeldOutput().empty());
+
+  // The line drains; the poll cannot see it, the next frame does.
+  port->HoldOutput(false);
+  loop.RunFor(500);
+  EXPECT_EQ(Lines(form->Memo1), std::vector<std::string>{kStalled});
+  form->StatusBtn->Click();
+  loop.RunFor(100);
+  EXPECT_EQ(Lines(form->Memo1), (std::vector<std::string>{kStalled, kResumed, "Ready..."}));
+  EXPECT_EQ(port->Written().size(), protocol::FrameSize);
 }
 
 }  // namespace

@@ -208,8 +208,11 @@ TEST_P(RealPort, ClosingPutsBackTheSettingsThePortHad) {
 
 // The far side stops reading (the peer's hold): the line's queues fill, and
 // a write gives up after a bounded time instead of blocking the program. The
-// component takes the line for stalled once, and further output is refused
-// at once. Once the peer reads again, the line works as before.
+// component takes the line for stalled once; further output costs little (on
+// POSIX it is refused at once; on Windows, where the queue reads empty after
+// such a write, each write probes the line with a short time-out), and the
+// line is not taken for drained while the peer still does not read. Once the
+// peer reads again, the line works as before.
 TEST_P(RealPort, AWriteToALineThatStoppedReadingIsBounded) {
   if (!line_->AnswersInRealTime()) {
     GTEST_SKIP() << "the simulated line's write time-out passes in virtual time, not on the "
@@ -230,43 +233,67 @@ TEST_P(RealPort, AWriteToALineThatStoppedReadingIsBounded) {
   comm.SetRThreshold(1);
   comm.OnReceiveData = [&](toolkit::TObject*) { received += comm.ReadInputData(); };
 
-  for (std::uint8_t b : HoldFrame(60)) ASSERT_TRUE(comm.OutputChar(static_cast<char>(b)));
+  for (std::uint8_t b : HoldFrame(100)) ASSERT_TRUE(comm.OutputChar(static_cast<char>(b)));
   ASSERT_TRUE(PollUntil([&] { return received == "\x06"; })) << Hex(received);
 
-  // No STX among the filler, so the peer takes none of it for a frame.
-  const std::string chunk(16, 'x');
+  // No STX among the filler, so the peer takes none of it for a frame. Byte
+  // by byte, so that the write that finds the line full takes nothing of
+  // its bytes and leaves the queue as it is.
   std::size_t taken = 0;
   Clock::duration refusal{};
-  for (int i = 0; i < (1 << 16); ++i) {
+  const auto filling = Clock::now();
+  for (int i = 0; i < (1 << 20); ++i) {
     const auto start = Clock::now();
-    if (!comm.OutputString(chunk)) {
+    if (!comm.OutputChar('x')) {
       refusal = Clock::now() - start;
       break;
     }
-    taken += chunk.size();
+    ++taken;
   }
-  std::printf("the line took %zu bytes; the write that found it full gave up after %lld ms\n",
-              taken, ms(refusal));
+  std::printf(
+      "the line took %zu bytes in %lld ms; the write that found it full gave up after %lld ms\n",
+      taken, ms(Clock::now() - filling), ms(refusal));
   ASSERT_TRUE(comm.OutputStalled()) << "the line took " << taken << " bytes and never stalled";
   EXPECT_EQ(stalled, 1);
   EXPECT_GE(ms(refusal), 1000);
 
-  const auto start = Clock::now();
+  const std::string chunk(16, 'x');
+  auto start = Clock::now();
   EXPECT_FALSE(comm.OutputChar('x'));
   EXPECT_FALSE(comm.OutputString(chunk));
-  EXPECT_LT(ms(Clock::now() - start), 500);
+  const long long probes = ms(Clock::now() - start);
+  std::printf("two writes to the held line took %lld ms\n", probes);
+  EXPECT_LT(probes, 500);
+  // The poll goes on while the peer still holds: the line is not taken for
+  // drained, and nothing is told again.
+  start = Clock::now();
+  while (Clock::now() - start < std::chrono::milliseconds(300)) {
+    loop.RunFor(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(received == "\x06\x06") << "the peer read again too early for this check";
+  EXPECT_EQ(resumed, 0);
+  EXPECT_TRUE(comm.OutputStalled());
   EXPECT_EQ(stalled, 1);
 
-  // The peer reads again after its hold, and the line takes output again.
-  ASSERT_TRUE(
-      PollUntil([&] { return received == "\x06\x06" && resumed == 1; }, std::chrono::seconds(30)))
+  // The peer reads again after its hold, and the line takes output again:
+  // seen by the poll on POSIX, by the next write on Windows (a write while
+  // stalled is refused at once on POSIX).
+  start = Clock::now();
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        if (comm.OutputStalled()) comm.OutputChar('x');
+        return received == "\x06\x06" && resumed == 1;
+      },
+      std::chrono::seconds(30)))
       << Hex(received) << ", resumed " << resumed;
-  std::printf("resumed %lld ms after the refusal\n", ms(Clock::now() - start));
+  std::printf("resumed %lld ms after the check\n", ms(Clock::now() - start));
   received.clear();
   SendStatus(comm);
   ASSERT_TRUE(PollUntil([&] { return received.size() >= 10; })) << Hex(received);
   EXPECT_EQ(Hex(received), protocol::HexLine(StatusReply()));
   EXPECT_EQ(stalled, 1);
+  EXPECT_EQ(resumed, 1);
   comm.SetPortOpen(false);
 }
 
