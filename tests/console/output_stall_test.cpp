@@ -109,6 +109,12 @@ TEST_F(OutputStallTest, OnAPortThatShowsNoDrainFramesProbeTheLine) {
   std::printf("a 30 s stall: one time-out of %llu ms, then %zu frames probed the line\n",
               static_cast<unsigned long long>(timedOut), probes);
   EXPECT_EQ(timedOut, 2010u);
+  // The probes' time-out: 2 ms per byte at 9600 bit/s, plus 10 ms.
+  std::vector<platform::DWORD> probeTimeout;
+  for (const auto& call : port->Calls()) {
+    if (call.name == "SetCommTimeouts") probeTimeout = call.args;
+  }
+  EXPECT_EQ(probeTimeout, (std::vector<platform::DWORD>{2, 10}));
   EXPECT_LE(longest, 2010u + 100u);
   EXPECT_GE(probes, 28u);
   EXPECT_EQ(Lines(form->Memo1), std::vector<std::string>{kStalled});
