@@ -154,7 +154,7 @@ class TForm1 : public toolkit::TForm {
   // the caller flushes (FlushLog) before anything can show the line.
   void WriteLogLine(std::string_view line, bool flush = true);
   void FlushLog();
-  // A line of the status record file, opened and closed for each line.
+  // A line of the status record file, complete in the file at once.
   void WriteRecordLine(const std::string& line);
   // The ID characters as the edits hold them now.
   std::uint8_t IdTens() const;

@@ -98,16 +98,24 @@ class Run:
         return int(fields[11]) + int(fields[12])  # utime + stime
 
     def voluntary_switches(self):
-        total = 0
+        """Voluntary switches per thread id: a thread that ends between two
+        samples takes its count with it, so compare per thread (switches_since)."""
+        counts = {}
         for tid in os.listdir(f"/proc/{self.proc.pid}/task"):
             try:
                 with open(f"/proc/{self.proc.pid}/task/{tid}/status") as f:
                     for line in f:
                         if line.startswith("voluntary_ctxt_switches"):
-                            total += int(line.split()[1])
+                            counts[tid] = int(line.split()[1])
             except FileNotFoundError:
                 pass
-        return total
+        return counts
+
+    def switches_since(self, before):
+        """Wake-ups since the sample `before`: threads started since count from
+        zero; a thread that ended meanwhile is left out (its last count is not
+        readable), so the figure never goes below zero."""
+        return sum(n - before.get(tid, 0) for tid, n in self.voluntary_switches().items())
 
     def rss_kib(self):
         with open(f"/proc/{self.proc.pid}/statm") as f:
@@ -148,7 +156,7 @@ def measure(kind, work, steady):
             time.sleep(SECONDS)
         elapsed = time.monotonic() - t0
         cpu = (run.cpu_ticks() - cpu0) / TICK / elapsed * 100.0
-        wakeups = (run.voluntary_switches() - sw0) / elapsed
+        wakeups = run.switches_since(sw0) / elapsed
         return {"cpu": cpu, "wakeups": wakeups, "rss": run.rss_kib(), "latency": latencies}
     finally:
         run.stop()
