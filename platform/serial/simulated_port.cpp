@@ -148,17 +148,22 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
     return true;
   }
 
+  // A write refused before the line is looked at: the device gone, or
+  // writes made to fail.
+  bool WriteRefused(DWORD count, const std::vector<BYTE>& bytes) {
+    if (Gone("WriteFile", {count})) return true;
+    if (!port_->writeFails_) return false;
+    SetLastError(ERROR_GEN_FAILURE, "The write failed.");
+    port_->Log("WriteFile", {count}, false, bytes);
+    return true;
+  }
+
   bool Write(const void* buffer, DWORD count, DWORD& written) override {
     if (port_->likeWindows_) return probe_.Write(buffer, count, written);
     written = 0;
     const auto* p = static_cast<const BYTE*>(buffer);
     std::vector<BYTE> bytes(p, p + count);
-    if (Gone("WriteFile", {count})) return false;
-    if (port_->writeFails_) {
-      SetLastError(ERROR_GEN_FAILURE, "The write failed.");
-      port_->Log("WriteFile", {count}, false, bytes);
-      return false;
-    }
+    if (WriteRefused(count, bytes)) return false;
     if (port_->OutputHeld() && count > 0) {
       Sleep(port_->holdTimeoutMs_);
       SetLastError(ERROR_COUNTER_TIMEOUT, "The write timed out, the line takes no data.");
@@ -224,12 +229,7 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
     written = 0;
     const auto* p = static_cast<const BYTE*>(buffer);
     std::vector<BYTE> bytes(p, p + count);
-    if (Gone("WriteFile", {count})) return false;
-    if (port_->writeFails_) {
-      SetLastError(ERROR_GEN_FAILURE, "The write failed.");
-      port_->Log("WriteFile", {count}, false, bytes);
-      return false;
-    }
+    if (WriteRefused(count, bytes)) return false;
     if (port_->OutputHeld()) {
       const DWORD taken = std::min(count, port_->heldRoom_);
       port_->heldRoom_ -= taken;

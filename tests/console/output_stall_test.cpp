@@ -24,6 +24,21 @@ class OutputStallTest : public ConsoleTest {
           if (f[3] == 'S') p.Deliver(Bytes(Reply('s', 'r', '0', '0', '0')), t + 20);
         });
   }
+
+  // The live DIP poll sends a frame every second for half a minute, then is
+  // stopped; returns the longest the window went without a tick.
+  std::uint64_t LiveDipForHalfAMinute() {
+    std::uint64_t longest = 0;
+    form->Button1->Click();
+    for (int tick = 0; tick < 3000; ++tick) {
+      const std::uint64_t before = loop.NowMs();
+      loop.RunFor(10);
+      longest = std::max(longest, loop.NowMs() - before);
+    }
+    form->Button1->Click();
+    loop.RunFor(2000);
+    return longest;
+  }
 };
 
 TEST_F(OutputStallTest, ToldOnceCostsOneTimeOutAndResumesByItself) {
@@ -34,16 +49,7 @@ TEST_F(OutputStallTest, ToldOnceCostsOneTimeOutAndResumesByItself) {
   port->ClearWritten();
   port->HoldOutput(true, 2000);
 
-  // The live DIP poll sends a frame every second for half a minute.
-  std::uint64_t longest = 0;
-  form->Button1->Click();
-  for (int tick = 0; tick < 3000; ++tick) {
-    const std::uint64_t before = loop.NowMs();
-    loop.RunFor(10);
-    longest = std::max(longest, loop.NowMs() - before);
-  }
-  form->Button1->Click();
-  loop.RunFor(2000);
+  const std::uint64_t longest = LiveDipForHalfAMinute();
   // One write waited out its time-out; no other moment of the window waited
   // longer than a frame's own pauses.
   EXPECT_LE(longest, 2000u + 100u);
@@ -86,15 +92,7 @@ TEST_F(OutputStallTest, OnAPortThatShowsNoDrainFramesProbeTheLine) {
   port->ClearCalls();
   port->HoldOutput(true);
 
-  std::uint64_t longest = 0;
-  form->Button1->Click();
-  for (int tick = 0; tick < 3000; ++tick) {
-    const std::uint64_t before = loop.NowMs();
-    loop.RunFor(10);
-    longest = std::max(longest, loop.NowMs() - before);
-  }
-  form->Button1->Click();
-  loop.RunFor(2000);
+  const std::uint64_t longest = LiveDipForHalfAMinute();
   std::uint64_t timedOut = 0;
   for (const auto& [at, ms] : loop.Sleeps()) {
     if (ms >= 1000) timedOut += ms;
