@@ -251,9 +251,23 @@ int main(int argc, char** argv) {
   HWND portField = ::FindWindowExA(c.Control("ComboBox1"), nullptr, "Edit", nullptr);
   Check(portField != nullptr, "the port list has an edit field");
   Check(ShownTip(window) == nullptr, "no tip shown before the pointer comes");
+  // A hand on the mouse is never quite still: the pointer is nudged again
+  // every second and a half (longer than the tip waits for a rest), as a
+  // single move can come before the tip control times the rest on a busy
+  // machine.
   PointAt(portField);
   HWND tip = nullptr;
-  Check(WaitFor([&] { return (tip = ShownTip(window)) != nullptr; }, 5000),
+  DWORD nudgedAt = ::GetTickCount();
+  Check(WaitFor(
+            [&] {
+              if ((tip = ShownTip(window)) != nullptr) return true;
+              if (::GetTickCount() - nudgedAt >= 1500) {
+                PointAt(portField);
+                nudgedAt = ::GetTickCount();
+              }
+              return false;
+            },
+            8000),
         "a tip shows over the port list");
   if (tip != nullptr) {
     const std::string text = TextOf(tip);
