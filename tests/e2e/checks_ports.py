@@ -19,6 +19,19 @@ def type_port(con, text):
     type_into(con, "ComboBox1", text)
 
 
+def started_without_a_port(con, told, otherwise):
+    """The protocol ran on as for a port that cannot be opened: the reason
+    told once, the Status frame shown as sent, and the simulator on COM1
+    never opened (`otherwise` says what the operator would have had)."""
+    con.wait_line("Memo1", told)
+    con.wait_for(lambda: any(l.startswith("Tx : 02 30 30 53") for l in con.lines("Memo4")),
+                 "the Status frame shown as sent")
+    expect(con.lines("Memo1").count(told) == 1, f"the results pane: {con.lines('Memo1')}")
+    events = [text for _, way, text in con.sim.events() if way == "--"]
+    expect(not any("opened" in e for e in events) and con.device.received() == [],
+           f"{otherwise}: {con.sim.received()} {events}")
+
+
 def silent(device, frame_):
     pass
 
@@ -46,13 +59,7 @@ def a_port_name_that_is_no_com_port_opens_nothing_and_says_so(con):
     con.click("StartBtn")
     con.wait_for(lambda: con["EndBtn"].enabled, "the protocol to start")
     told = 'No port opened: "XYZ" is not a port (COM1 to COM16)'
-    con.wait_line("Memo1", told)
-    con.wait_for(lambda: any(l.startswith("Tx : 02 30 30 53") for l in con.lines("Memo4")),
-                 "the Status frame shown as sent")
-    expect(con.lines("Memo1").count(told) == 1, f"the results pane: {con.lines('Memo1')}")
-    events = [text for _, way, text in con.sim.events() if way == "--"]
-    expect(not any("opened" in e for e in events) and con.device.received() == [],
-           f"COM1 was opened instead: {con.sim.received()} {events}")
+    started_without_a_port(con, told, "COM1 was opened instead")
 
 
 @check(device=silent)
@@ -73,10 +80,4 @@ def a_typed_baud_rate_outside_the_list_opens_nothing_and_says_so(con):
     con.wait_for(lambda: con["EndBtn"].enabled, "the protocol to start")
     told = ('No port opened: "57600" is not a baud rate '
             '(1200, 2400, 4800, 9600, 19200, 38400)')
-    con.wait_line("Memo1", told)
-    con.wait_for(lambda: any(l.startswith("Tx : 02 30 30 53") for l in con.lines("Memo4")),
-                 "the Status frame shown as sent")
-    expect(con.lines("Memo1").count(told) == 1, f"the results pane: {con.lines('Memo1')}")
-    events = [text for _, way, text in con.sim.events() if way == "--"]
-    expect(not any("opened" in e for e in events) and con.device.received() == [],
-           f"COM1 was opened at another rate: {con.sim.received()} {events}")
+    started_without_a_port(con, told, "COM1 was opened at another rate")
