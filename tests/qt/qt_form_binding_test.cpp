@@ -19,11 +19,15 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextBlock>
+#include <QWheelEvent>
 #include <functional>
+#include <numeric>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "tests/qt/qt_test_app.h"
@@ -496,6 +500,140 @@ TEST_F(FormBindingTest, APaneRepaintsOnlyItsNewLinesAndLooksAsIfRepaintedWhole) 
   }
   EXPECT_EQ(pane->verticalScrollBar()->value(), pane->verticalScrollBar()->maximum());
   EXPECT_GT(pane->verticalScrollBar()->maximum(), 0);
+}
+
+// A pane's scroll bar repaints only when what it draws changes: once the pane
+// holds many lines, most appends leave it alone, and the screen shows it as
+// a full repaint would. Beside it stands a twin pane with Qt's own scroll
+// bar, given the same lines and then the same clicks, drags, wheel turns and
+// keys: both show alike while lines come, and move alike.
+TEST_F(FormBindingTest, APanesScrollBarRepaintsOnlyWhenItsLookChangesAndActsAsBefore) {
+  auto* pane = Widget<QPlainTextEdit>(*form.Pane);
+  QScrollBar* bar = pane->verticalScrollBar();
+  QPlainTextEdit twin(pane->parentWidget());
+  twin.setGeometry(QRect(QPoint(10, 10), pane->size()));
+  twin.setFont(pane->font());
+  twin.setPalette(pane->palette());
+  twin.setReadOnly(true);
+  twin.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  twin.setPlainText(pane->toPlainText());
+  twin.show();
+  QScrollBar* twinBar = twin.verticalScrollBar();
+  ASSERT_NE(typeid(*bar), typeid(*twinBar));
+
+  struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  bar->installEventFilter(&paints);
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  };
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const auto onScreen = [&](QWidget* widget) {
+    const QPoint at = widget->mapTo(binding.Window(), QPoint(0, 0));
+    return screen
+        ->grabWindow(binding.Window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  const auto repaintedWhole = [](QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  settle();
+
+  // From one line to a few hundred, one per turn: the slider shrinks and
+  // moves at first, then seldom by a pixel.
+  std::vector<int> repaints;
+  for (int i = 0; i < 400; ++i) {
+    const std::string line = "Rx : line " + std::to_string(i);
+    paints.count = 0;
+    form.Pane->Append(line);
+    twin.appendPlainText(QString::fromStdString(line));
+    twinBar->setValue(twinBar->maximum());
+    settle();
+    repaints.push_back(paints.count);
+    SCOPED_TRACE(i);
+    ASSERT_EQ(bar->value(), bar->maximum());
+    ASSERT_EQ(bar->maximum(), twinBar->maximum());
+    ASSERT_EQ(onScreen(bar), repaintedWhole(bar));
+    ASSERT_EQ(onScreen(bar), onScreen(twinBar));
+  }
+  const auto sum = [&](std::size_t from, std::size_t to) {
+    return std::accumulate(repaints.begin() + from, repaints.begin() + to, 0);
+  };
+  EXPECT_GT(sum(0, 30), 0);      // the slider shrinks and moves while the pane fills
+  EXPECT_LT(sum(300, 400), 10);  // one more line of many seldom moves it
+
+  const auto centre = [](QScrollBar* of, QStyle::SubControl part) {
+    QStyleOptionSlider option;
+    option.initFrom(of);
+    option.orientation = Qt::Vertical;
+    option.minimum = of->minimum();
+    option.maximum = of->maximum();
+    option.sliderPosition = option.sliderValue = of->value();
+    option.pageStep = of->pageStep();
+    option.singleStep = of->singleStep();
+    return of->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, of).center();
+  };
+  const auto click = [&](QStyle::SubControl part) {
+    return [&, part](QPlainTextEdit*, QScrollBar* of) {
+      QTest::mouseClick(of, Qt::LeftButton, {}, centre(of, part));
+    };
+  };
+  const auto drag = [&](int toY) {
+    return [&, toY](QPlainTextEdit*, QScrollBar* of) {
+      const QPoint from = centre(of, QStyle::SC_ScrollBarSlider);
+      QTest::mousePress(of, Qt::LeftButton, {}, from);
+      for (int y : {from.y() - 3, toY}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from.x(), y),
+                         of->mapToGlobal(QPointF(from.x(), y)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(of, &move);
+      }
+      QTest::mouseRelease(of, Qt::LeftButton, {}, QPoint(from.x(), toY));
+    };
+  };
+  const auto wheel = [](int delta) {
+    return [delta](QPlainTextEdit*, QScrollBar* of) {
+      const QPointF at(of->rect().center());
+      QWheelEvent turn(at, of->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(of, &turn);
+    };
+  };
+  const auto key = [](Qt::Key which, Qt::KeyboardModifiers modifiers = {}) {
+    return [which, modifiers](QPlainTextEdit* in, QScrollBar*) {
+      QTest::keyClick(in, which, modifiers);
+    };
+  };
+  const std::vector<std::pair<const char*, std::function<void(QPlainTextEdit*, QScrollBar*)>>>
+      moves = {
+          {"up arrow", click(QStyle::SC_ScrollBarSubLine)},
+          {"page above the slider", click(QStyle::SC_ScrollBarSubPage)},
+          {"down arrow", click(QStyle::SC_ScrollBarAddLine)},
+          {"wheel up", wheel(120)},
+          {"wheel down", wheel(-120)},
+          {"page up key", key(Qt::Key_PageUp)},
+          {"slider dragged a little", drag(40)},
+          {"slider dragged to the top", drag(0)},
+          {"page below the slider", click(QStyle::SC_ScrollBarAddPage)},
+          {"slider dragged to the bottom", drag(bar->height())},
+      };
+  for (const auto& [name, move] : moves) {
+    SCOPED_TRACE(name);
+    move(pane, bar);
+    move(&twin, twinBar);
+    settle();
+    EXPECT_EQ(bar->value(), twinBar->value());
+    // Qt's own bar may keep a pressed part's shading after a click; this one
+    // shows what it would draw afresh.
+    EXPECT_EQ(onScreen(bar), repaintedWhole(bar));
+  }
+  EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(FormBindingTest, StateChangesAreMirrored) {

@@ -19,6 +19,7 @@
 
 #include "toolkit/event_loop.h"
 #include "toolkit/memo.h"
+#include "toolkit/qt/pane_scroll_bar.h"
 #include "toolkit/qt/qt_input_relay.h"
 #include "toolkit/qt/qt_look.h"
 #include "toolkit/qt/qt_text.h"
@@ -58,6 +59,7 @@ void ScrollToEnd(QPlainTextEdit& pane) {
 // each pane and not three full repaints. Near the block limit, where the
 // oldest lines go, the whole pane is repainted as before.
 void AppendLines(QPlainTextEdit& pane, const QStringList& lines) {
+  const PaneScrollBar::Hold barShowsOnlyTheEnd(pane.verticalScrollBar());
   QTextDocument& document = *pane.document();
   const int limit = document.maximumBlockCount();
   const bool nearLimit =
@@ -202,6 +204,8 @@ QWidget* FormBinding::Build(TControl& control) {
   } else if (auto* memo = dynamic_cast<TMemo*>(&control)) {
     auto* w = new QPlainTextEdit(parent);
     w->setMaximumBlockCount(static_cast<int>(PaneLineLimit));
+    // Every line moves the bar's range; it repaints only when that shows.
+    PaneScrollBar::Install(*w);
     w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     relay_->WatchPane(*w, *memo);
     widget = w;
