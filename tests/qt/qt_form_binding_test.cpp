@@ -520,6 +520,7 @@ TEST_F(FormBindingTest, APanesScrollBarRepaintsOnlyWhenItsLookChangesAndActsAsBe
   twin.show();
   QScrollBar* twinBar = twin.verticalScrollBar();
   ASSERT_NE(typeid(*bar), typeid(*twinBar));
+  ASSERT_EQ(bar->style()->name(), "fusion");  // the console's style
 
   struct Paints : QObject {
     int count = 0;

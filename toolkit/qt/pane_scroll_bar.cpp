@@ -22,21 +22,42 @@ PaneScrollBar::Look PaneScrollBar::CurrentLook() const {
   QStyleOptionSlider option;
   initStyleOption(&option);
   option.subControls = QStyle::SC_All;
+  const auto part = [&](QStyle::SubControl which) {
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, which, this);
+  };
   Look look;
   look.rect = option.rect;
   look.state = option.state;
   look.direction = option.direction;
   look.palette = option.palette.cacheKey();
-  const QStyle::SubControl parts[] = {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine,
-                                      QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddPage,
-                                      QStyle::SC_ScrollBarSlider,  QStyle::SC_ScrollBarGroove};
-  for (std::size_t i = 0; i < look.parts.size(); ++i) {
-    look.parts[i] = style()->subControlRect(QStyle::CC_ScrollBar, &option, parts[i], this);
-  }
+  look.subLine = part(QStyle::SC_ScrollBarSubLine);
+  look.addLine = part(QStyle::SC_ScrollBarAddLine);
+  look.groove = part(QStyle::SC_ScrollBarGroove);
   look.atMinimum = value() == minimum();
   look.atMaximum = value() == maximum();
   look.down = isSliderDown();
+  look.slider = part(QStyle::SC_ScrollBarSlider);
+  look.subPage = part(QStyle::SC_ScrollBarSubPage);
+  look.addPage = part(QStyle::SC_ScrollBarAddPage);
   return look;
+}
+
+bool PaneScrollBar::Look::OnlyTheSliderMoved(const Look& other) const {
+  Look moved = other;
+  moved.slider = slider;
+  moved.subPage = subPage;
+  moved.addPage = addPage;
+  return moved == *this;
+}
+
+QRegion PaneScrollBar::SliderArea(const Look& a, const Look& b) const {
+  // A margin for a style that draws the slider's edge or shadow just
+  // outside its rectangle.
+  constexpr int kMargin = 2;
+  const QRect margin(-kMargin, -kMargin, 2 * kMargin, 2 * kMargin);
+  QRegion area(a.slider.adjusted(margin.left(), margin.top(), margin.right(), margin.bottom()));
+  area += b.slider.adjusted(margin.left(), margin.top(), margin.right(), margin.bottom());
+  return area & rect();
 }
 
 void PaneScrollBar::sliderChange(SliderChange change) {
@@ -44,8 +65,14 @@ void PaneScrollBar::sliderChange(SliderChange change) {
     changedWhileHeld_ = true;
     return;
   }
+  const Look now = CurrentLook();
+  if (shown_ && *shown_ == now) return;
+  // The rest of the groove and the arrows stay as they are.
+  if (shown_ && shown_->OnlyTheSliderMoved(now)) {
+    update(SliderArea(*shown_, now));
+    return;
+  }
   // The base does nothing but repaint the whole bar.
-  if (shown_ && *shown_ == CurrentLook()) return;
   QScrollBar::sliderChange(change);
 }
 
@@ -65,8 +92,19 @@ PaneScrollBar::Hold::~Hold() {
 
 void PaneScrollBar::paintEvent(QPaintEvent* event) {
   QScrollBar::paintEvent(event);
-  const bool whole = QRegion(rect()).subtracted(event->region()).isEmpty();
-  shown_ = whole ? std::optional<Look>(CurrentLook()) : std::nullopt;
+  const Look now = CurrentLook();
+  const QRegion& painted = event->region();
+  const auto covers = [&painted](const QRegion& area) {
+    return area.subtracted(painted).isEmpty();
+  };
+  if (covers(rect())) {
+    shown_ = now;
+  } else if (shown_ && *shown_ != now &&
+             !(shown_->OnlyTheSliderMoved(now) && covers(SliderArea(*shown_, now)))) {
+    shown_.reset();
+  } else if (shown_) {
+    shown_ = now;
+  }
 }
 
 }  // namespace toolkit::qt

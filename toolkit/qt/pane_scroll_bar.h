@@ -7,9 +7,9 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
-#include <array>
 #include <optional>
 
 class QPlainTextEdit;
@@ -50,16 +50,24 @@ class PaneScrollBar : public QScrollBar {
     QStyle::State state;
     Qt::LayoutDirection direction = Qt::LeftToRight;
     qint64 palette = 0;
-    std::array<QRect, 6> parts;
+    QRect subLine, addLine, groove;
     bool atMinimum = false;
     bool atMaximum = false;
     bool down = false;
+    // The parts that move with the value.
+    QRect slider, subPage, addPage;
     bool operator==(const Look&) const = default;
+    // Whether the two differ in where the slider stands and nothing else.
+    bool OnlyTheSliderMoved(const Look& other) const;
   };
   Look CurrentLook() const;
+  // The pixels that differ between two looks of which only the slider moved.
+  QRegion SliderArea(const Look& a, const Look& b) const;
 
-  // The look the bar was last painted with whole; none after a partial paint
-  // (a hovered arrow, say), so that the next change repaints.
+  // The look the screen shows: the bar was last painted whole with it, or
+  // with one that differed from it only in the slider's place, over both
+  // places. None after any other partial paint (a hovered arrow, say), so
+  // that the next change repaints whole.
   std::optional<Look> shown_;
   bool held_ = false;
   bool changedWhileHeld_ = false;
