@@ -45,7 +45,8 @@ bool AppendTextFile::Write(std::string_view text) {
 }
 
 bool AppendTextFile::WriteLine(std::string_view text) {
-  return Write(text) && std::fwrite("\r\n", 1, 2, file_) == 2;
+  // Two characters into the buffer cost less than another fwrite.
+  return Write(text) && std::fputc('\r', file_) != EOF && std::fputc('\n', file_) != EOF;
 }
 
 bool AppendTextFile::Flush() {

@@ -181,7 +181,7 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
 
   bool ArmWake(std::function<void()> wake) override {
     if (closed_) return false;
-    if (openedMs_ < port_->unplugAtMs_ && TickCountMs() >= port_->unplugAtMs_) return false;
+    if (UnpluggedSinceOpen()) return false;
     return port_->ArmWake(std::move(wake));
   }
   void DisarmWake() override { port_->DisarmWake(); }
@@ -199,6 +199,12 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
   }
 
  private:
+  // The clock is read only when an unplug is to come: every call asks.
+  bool UnpluggedSinceOpen() const {
+    return port_->unplugAtMs_ != UINT64_MAX && openedMs_ < port_->unplugAtMs_ &&
+           TickCountMs() >= port_->unplugAtMs_;
+  }
+
   // Gone for good once the device was unplugged after this handle was opened;
   // refused once this handle was closed.
   // The arguments are recorded only for a call that fails here.
@@ -207,7 +213,7 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
       SetLastError(ERROR_INVALID_HANDLE, "The handle is invalid.");
       return true;
     }
-    if (openedMs_ < port_->unplugAtMs_ && TickCountMs() >= port_->unplugAtMs_) {
+    if (UnpluggedSinceOpen()) {
       SetLastError(ERROR_DEVICE_REMOVED, "Input/output error");
       port_->Log(call, args, false);
       return true;
@@ -317,7 +323,15 @@ void SimulatedPort::Deliver(const std::vector<BYTE>& bytes, std::uint64_t dueMs)
   // some already queued go before those, after everything due by then.
   auto at = std::upper_bound(input_.begin(), input_.end(), dueMs,
                              [](std::uint64_t due, const Pending& p) { return due < p.due; });
-  for (BYTE b : bytes) at = std::next(input_.insert(at, {b, dueMs}));
+  if (at == input_.end()) {
+    // Nearly always: bytes due after all that wait go at the end, in one go.
+    const std::size_t before = input_.size();
+    input_.resize(before + bytes.size());
+    auto slot = input_.begin() + static_cast<std::ptrdiff_t>(before);
+    for (BYTE b : bytes) *slot++ = {b, dueMs};
+  } else {
+    for (BYTE b : bytes) at = std::next(input_.insert(at, {b, dueMs}));
+  }
   if (!bytes.empty()) ScheduleWake(input_.front().due);
 }
 
