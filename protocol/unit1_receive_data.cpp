@@ -7,6 +7,7 @@
 #include "app/globals.h"
 #include "app/unit1.h"
 #include "comm/comm.h"
+#include "platform/trace_mark.h"
 #include "protocol/reply_assembler.h"
 #include "toolkit/event_loop.h"
 
@@ -63,7 +64,9 @@ void TForm1::Comm1ReceiveData(TObject*) {
 
   // Before decoding, which may send a frame, show an error or run the loop
   // (and so paint the lines above).
+  platform::TraceMark("scanned");
   FlushLog();
+  platform::TraceMark("logged");
 
   // While a partial reply waits, the poll keeps looking at the line long
   // enough to see it fall silent, even where it would otherwise rest.
@@ -78,6 +81,7 @@ void TForm1::Comm1ReceiveData(TObject*) {
   for (const protocol::CommandFrame& rx : replies) {
     toolkit::Application().Dispatch([&] { ApplyReply(rx, id10, id1); });
   }
+  if (!replies.empty()) platform::TraceMark("decoded");
 }
 
 }  // namespace app
