@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,7 +157,7 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   friend class Handle;
   SimulatedPort() = default;
   void Log(std::string name, std::vector<DWORD> args, bool result, std::vector<BYTE> bytes = {});
-  bool Gone(const char* call, std::vector<DWORD> args);
+  bool Gone(const char* call, std::initializer_list<DWORD> args);
   bool ArmWake(std::function<void()> wake);
   void DisarmWake();
   // Schedules the armed wake for the moment something can be seen.
