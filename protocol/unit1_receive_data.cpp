@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/unit1.h"
 #include "comm/comm.h"
+#include "platform/trace_mark.h"
 #include "protocol/replies_of_read.h"
 #include "protocol/reply_assembler.h"
 #include "toolkit/event_loop.h"
@@ -63,7 +64,9 @@ void TForm1::Comm1ReceiveData(TObject*) {
 
   // Before decoding, which may send a frame, show an error or run the loop
   // (and so paint the lines above).
+  platform::TraceMark("scanned");
   FlushLog();
+  platform::TraceMark("logged");
 
   // While a partial reply waits, the poll keeps looking at the line long
   // enough to see it fall silent, even where it would otherwise rest.
@@ -84,6 +87,7 @@ void TForm1::Comm1ReceiveData(TObject*) {
     const protocol::CommandFrame& rx = replies[i];
     toolkit::Application().Dispatch([&apply, &rx] { apply(rx); });
   }
+  if (replies.Count() != 0) platform::TraceMark("decoded");
 }
 
 }  // namespace app
