@@ -1,5 +1,8 @@
 #include "app/unit1.h"
 
+#include <array>
+#include <string>
+
 #include "app/globals.h"
 #include "app/port_choice.h"
 #include "comm/comm.h"
@@ -43,6 +46,21 @@ const TestPanelRow& TestPanelRowOf(protocol::TestField field) {
     if (row.field == field) return row;
   }
   return TestPanelRows().front();
+}
+
+// "DIP 3", "DIP 3 ON" (red) or "DIP 3 OFF" (black). Built once: the lamps
+// change colour on most DIP answers, ten at a time.
+const std::string& LampName(int number, TColor colour) {
+  static const auto names = [] {
+    std::array<std::array<std::string, 3>, 10> all;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const std::string base = "DIP " + std::to_string(i + 1);
+      all[i] = {base, base + " ON", base + " OFF"};
+    }
+    return all;
+  }();
+  const auto& lamp = names.at(static_cast<std::size_t>(number - 1));
+  return colour == clRed ? lamp[1] : colour == clBlack ? lamp[2] : lamp[0];
 }
 
 }  // namespace
@@ -112,7 +130,7 @@ void TForm1::CreateControls() {
     *lamps[i] = Make<TLabel>(this, Panel2, lampNames[i]);
     lamps_[static_cast<std::size_t>(i)] = *lamps[i];
     (*lamps[i])->SetColor(clAppWorkSpace);
-    (*lamps[i])->SetAccessibleName("DIP " + std::to_string(i + 1));
+    (*lamps[i])->SetAccessibleName(LampName(i + 1, clAppWorkSpace));
   }
   Label21 = Make<TLabel>(this, this, "Label21");
   Label21->SetColor(clRed);
@@ -206,10 +224,7 @@ void TForm1::SetLamp(int number, TColor colour) {
   // has; the name follows the colour, so nothing needs doing then.
   if (lamp->Color() == colour) return;
   lamp->SetColor(colour);
-  std::string name = "DIP " + std::to_string(number);
-  if (colour == clRed) name += " ON";
-  if (colour == clBlack) name += " OFF";
-  lamp->SetAccessibleName(name);
+  lamp->SetAccessibleName(LampName(number, colour));
 }
 
 void TForm1::SetTestValue(protocol::TestField field, const std::string& text) {

@@ -9,7 +9,9 @@ ratio to it. Run by scripts/bench:
 
 Both programs trace with RM460_TRACE (toolkit/qt/trace.h): the moment the
 window is first exposed and every line of the result pane, on
-CLOCK_MONOTONIC, which this driver reads as well.
+CLOCK_MONOTONIC, which this driver reads as well; the console also marks the
+steps of its receive path. RM460_BENCH_TIMELINES=N prints the N slowest
+replies of each program step by step.
 """
 import os
 import statistics
@@ -141,25 +143,48 @@ def measure(kind, work, steady):
         run.drain_line()
         run.events()
         cpu0, sw0, t0 = run.cpu_ticks(), run.voluntary_switches(), time.monotonic()
-        latencies = []
+        latencies, late, writes = [], [], []
         if steady:
             next_at = time.monotonic()
             while time.monotonic() - t0 < SECONDS:
                 next_at += 0.1
                 os.write(run.master, TOTAL_COUNT)
                 written = time.monotonic_ns()
+                writes.append(written)
+                # The driver sleeps to the next reply's moment before it looks
+                # for the line (the line's time is the program's own), so that
+                # it does not poll the trace beside the program it measures.
+                time.sleep(max(0.0, next_at - time.monotonic()))
+                late.append((time.monotonic() - next_at) * 1e3)
                 ev = run.wait_for(lambda ev: ev[1].startswith("line "), timeout=5)
                 latencies.append((ev[0] - written) / 1e6)
                 run.drain_line()
-                time.sleep(max(0.0, next_at - time.monotonic()))
         else:
             time.sleep(SECONDS)
         elapsed = time.monotonic() - t0
         cpu = (run.cpu_ticks() - cpu0) / TICK / elapsed * 100.0
         wakeups = run.switches_since(sw0) / elapsed
-        return {"cpu": cpu, "wakeups": wakeups, "rss": run.rss_kib(), "latency": latencies}
+        return {"cpu": cpu, "wakeups": wakeups, "rss": run.rss_kib(), "latency": latencies,
+                "late": late, "timelines": slowest_timelines(run.trace, writes, latencies)}
     finally:
         run.stop()
+
+
+def slowest_timelines(trace, writes, latencies):
+    """The RM460_BENCH_TIMELINES slowest replies (none by default): each
+    traced step from the write to the line, in ms after the write."""
+    count = int(os.environ.get("RM460_BENCH_TIMELINES", "0"))
+    if count <= 0 or not writes:
+        return []
+    with open(trace) as f:
+        events = [(int(ns), text) for ns, _, text in (l.rstrip("\n").partition(" ") for l in f)]
+    out = []
+    for i in sorted(range(len(writes)), key=lambda i: -latencies[i])[:count]:
+        start, end = writes[i], writes[i] + int(latencies[i] * 1e6)
+        steps = [f"{(ns - start) / 1e6:+.2f} {text.removeprefix('mark ')}"
+                 for ns, text in events if start <= ns <= end]
+        out.append(f"{latencies[i]:7.2f} ms: " + ", ".join(steps))
+    return out
 
 
 def start_time(kind, work):
@@ -211,6 +236,13 @@ def main():
     row("latency, 99th percentile", p99(c_st["latency"]), p99(f_st["latency"]), 0.5, "ms",
         "{:.3f}")
     print(f"{'  replies timed':34} {len(c_st['latency']):>10} {len(f_st['latency']):>10}")
+    # The machine's own delay in waking a sleeper, in the same runs: the
+    # driver's 100 ms sleeps between replies, how late they ended.
+    print(f"{'  driver woken late, 99th pct':34} {p99(c_st['late']):10.3f} "
+          f"{p99(f_st['late']):10.3f} ms     (no target: the machine's wake-up delay)")
+    for kind, result in (("console", c_st), ("floor", f_st)):
+        for timeline in result["timelines"]:
+            print(f"  slow {kind} reply {timeline}")
     row("idle CPU (one core)", c_idle["cpu"], f_idle["cpu"], 0.1, "%", "{:.3f}")
     row("idle wake-ups", c_idle["wakeups"], f_idle["wakeups"], None, "/s", "{:.1f}",
         absolute=2.0)

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/serial/comm_api_names.h"
 #include "platform/serial/readiness.h"
+#include "platform/trace_mark.h"
 #include "toolkit/event_loop.h"
 
 namespace comm {
@@ -247,6 +248,7 @@ void TComm::SetRThreshold(int value) {
 // --- receive side ----------------------------------------------------------
 
 void TComm::ProcTimer(TObject*) {
+  platform::TraceMark("tick");
   // A closed port and a lost line have nothing to tell: the poll rests until
   // the port is opened again.
   if (FPortHandle == nullptr || FLineLost) {
@@ -311,6 +313,7 @@ void TComm::WatchForSilence(std::uint32_t ms) {
 }
 
 void TComm::PortReady() {
+  platform::TraceMark("wake");
   FTimer->Wake();
 }
 
@@ -405,6 +408,7 @@ void TComm::ReadProcess() {
   DWORD got = 0;
   if (!platform::ReadFile(FPortHandle, FInBuffer.get(), count, &got, nullptr)) return;
   got = std::min(got, count);
+  platform::TraceMark("read");
   FInput.assign(reinterpret_cast<const char*>(FInBuffer.get()), got);
   FInputBytes.assign(FInBuffer.get(), FInBuffer.get() + got);
   FInputBlock = ++lastInputBlock;

@@ -30,7 +30,8 @@ LocalDateTime SystemNow() {
 }  // namespace
 
 std::uint64_t TickCountMs() {
-  if (Hooks().tick) return Hooks().tick();
+  const ClockHooks& hooks = Hooks();
+  if (hooks.tick) return hooks.tick();
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                         std::chrono::steady_clock::now().time_since_epoch())
                                         .count());

@@ -43,6 +43,8 @@ class LineAppender {
   unsigned owner_ = 0;
   unsigned group_ = 0;
   unsigned mode_ = 0;
+  // The line as written, CR LF and all (POSIX).
+  std::string line_;
 };
 
 }  // namespace platform

@@ -10,9 +10,9 @@
 namespace platform {
 namespace {
 
-std::string WithCrLf(std::string_view text) {
-  std::string line;
-  line.reserve(text.size() + 2);
+// Into `line`, whose room is kept from one line to the next.
+const std::string& WithCrLf(std::string_view text, std::string& line) {
+  line.clear();
   for (const char c : text) {
     if (c == '\n') line.push_back('\r');
     line.push_back(c);
@@ -58,11 +58,11 @@ bool LineAppender::StillTheFileAt(const std::string& path) const {
 }
 
 bool LineAppender::AppendToKeptFile(const std::string& path, std::string_view text) {
-  return StillTheFileAt(path) && WriteAll(fd_, WithCrLf(text));
+  return StillTheFileAt(path) && WriteAll(fd_, WithCrLf(text, line_));
 }
 
 bool LineAppender::AppendLine(const std::string& path, std::string_view text, std::string* reason) {
-  const std::string line = WithCrLf(text);
+  const std::string& line = WithCrLf(text, line_);
   if (StillTheFileAt(path) && WriteAll(fd_, line)) return true;
   Close();
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

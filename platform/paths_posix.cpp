@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/path_overrides.h"
 #include "platform/paths.h"
@@ -28,11 +29,36 @@ void MakeFolders(const std::string& path) {
 
 }  // namespace
 
-std::string Prefix() {
+namespace {
+
+// The prefix as its two pieces: $RM460_PREFIX and "", or $HOME and "/.rm460".
+struct PrefixPieces {
+  std::string_view base;
+  std::string_view tail;
+};
+
+PrefixPieces PrefixAsPieces() {
   const char* prefix = std::getenv("RM460_PREFIX");
-  if (prefix != nullptr && *prefix != '\0') return prefix;
+  if (prefix != nullptr && *prefix != '\0') return {prefix, {}};
   const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "") + "/.rm460";
+  return {home != nullptr ? home : "", "/.rm460"};
+}
+
+// Takes `head` off the front of `text`; false, and text as it was, when text
+// does not begin with it.
+bool TakeFront(std::string_view& text, std::string_view head) {
+  if (text.substr(0, head.size()) != head) return false;
+  text.remove_prefix(head.size());
+  return true;
+}
+
+}  // namespace
+
+std::string Prefix() {
+  const PrefixPieces pieces = PrefixAsPieces();
+  std::string prefix(pieces.base);
+  prefix += pieces.tail;
+  return prefix;
 }
 
 std::string ExecutableFolder() {
@@ -64,9 +90,10 @@ std::string ResolveComDevice(const std::string& name) {
 
 namespace {
 
-// A drive path split into its drive letter (lower case) and the rest with
-// '/' separators; false for a path without a drive letter.
-bool SplitDrivePath(const std::string& path, char* drive, std::string* rest) {
+// A drive path split into its drive letter (lower case) and what follows
+// the drive, its separators as written; false for a path without a drive
+// letter.
+bool SplitDrivePath(std::string_view path, char* drive, std::string_view* rest) {
   if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) {
     return false;
   }
@@ -75,10 +102,18 @@ bool SplitDrivePath(const std::string& path, char* drive, std::string* rest) {
   std::size_t start = 2;
   while (start < path.size() && (path[start] == '/' || path[start] == '\\')) ++start;
   *rest = path.substr(start);
-  for (char& c : *rest) {
-    if (c == '\\') c = '/';
-  }
   return true;
+}
+
+char Slashed(char c) {
+  return c == '\\' ? '/' : c;
+}
+
+// The rest of a drive path with '/' separators.
+std::string Slashed(std::string_view rest) {
+  std::string slashed(rest);
+  for (char& c : slashed) c = Slashed(c);
+  return slashed;
 }
 
 std::string DriveLink(char drive) {
@@ -88,17 +123,31 @@ std::string DriveLink(char drive) {
 }  // namespace
 
 bool ResolvesThroughDriveLink(const std::string& path, const std::string& resolved) {
+  // Compared piece by piece with what ResolveFilePath builds through the
+  // link, without building it: this runs for every status line.
   char drive = 0;
-  std::string rest;
+  std::string_view rest;
   if (!SplitDrivePath(path, &drive, &rest)) return false;
   if (DriveOverrides().count(drive) != 0) return false;
-  return resolved == DriveLink(drive) + "/" + rest;
+  const PrefixPieces prefix = PrefixAsPieces();
+  const char driveFolder[] = {drive, ':', '/'};
+  std::string_view left = resolved;
+  if (!TakeFront(left, prefix.base) || !TakeFront(left, prefix.tail) ||
+      !TakeFront(left, "/dosdevices/") || !TakeFront(left, {driveFolder, sizeof driveFolder}) ||
+      left.size() != rest.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (left[i] != Slashed(rest[i])) return false;
+  }
+  return true;
 }
 
 std::string ResolveFilePath(const std::string& path) {
   char drive = 0;
-  std::string rest;
-  if (!SplitDrivePath(path, &drive, &rest)) return path;
+  std::string_view drivePath;
+  if (!SplitDrivePath(path, &drive, &drivePath)) return path;
+  const std::string rest = Slashed(drivePath);
   const auto overridden = DriveOverrides().find(drive);
   if (overridden != DriveOverrides().end()) return overridden->second + "/" + rest;
   const std::string link = DriveLink(drive);

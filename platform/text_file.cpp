@@ -44,6 +44,11 @@ bool AppendTextFile::Write(std::string_view text) {
   return true;
 }
 
+bool AppendTextFile::WriteLine(std::string_view text) {
+  // Two characters into the buffer cost less than another fwrite.
+  return Write(text) && std::fputc('\r', file_) != EOF && std::fputc('\n', file_) != EOF;
+}
+
 bool AppendTextFile::Flush() {
   return file_ != nullptr && std::fflush(file_) == 0;
 }
@@ -59,9 +64,7 @@ bool AppendTextFile::AppendLine(const std::string& path, std::string_view text,
                                 std::string* reason) {
   AppendTextFile file;
   if (!file.Open(path, reason)) return false;
-  std::string line(text);
-  line.push_back('\n');
-  const bool written = file.Write(line);
+  const bool written = file.WriteLine(text);
   const bool closed = std::fflush(file.file_) == 0;
   if ((!written || !closed) && reason != nullptr) *reason = std::strerror(errno);
   return written && closed;

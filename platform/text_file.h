@@ -25,6 +25,8 @@ class AppendTextFile {
   // Writes the text with each "\n" stored as "\r\n"; false when not open or
   // when the system refused the write.
   bool Write(std::string_view text);
+  // The text and a line feed.
+  bool WriteLine(std::string_view text);
   bool Flush();
   void Close();
 

@@ -9,35 +9,7 @@ namespace protocol {
 
 std::vector<ReceivedItem> ReplyAssembler::Scan(std::string_view bytes, std::uint64_t nowMs) {
   std::vector<ReceivedItem> items;
-  if (!bytes.empty()) lastByteMs_ = nowMs;
-  for (char c : bytes) {
-    const auto b = static_cast<std::uint8_t>(c);
-
-    if (!frameInProgress_) {
-      if (b == ACK) {
-        items.push_back({ReceivedItem::Kind::Ack});
-      } else if (b == FailureByte) {
-        items.push_back({ReceivedItem::Kind::Failure});
-      } else if (b == STX) {
-        frameInProgress_ = true;
-        framePos_ = 0;
-      }
-      if (!frameInProgress_) continue;
-    }
-
-    rxFrame_[static_cast<std::size_t>(framePos_)] = b;
-    ++framePos_;
-    if (framePos_ < static_cast<int>(FrameSize)) continue;
-    if (rxFrame_[FrameSize - 1] == ETX) {
-      // Every complete reply is returned from its own ten bytes, before a
-      // later reply in the same read can overwrite them.
-      items.push_back({ReceivedItem::Kind::Reply, rxFrame_});
-      framePos_ = 0;
-      frameInProgress_ = false;
-    } else {
-      StartAgainInsideBrokenRun();
-    }
-  }
+  ScanEach(bytes, nowMs, [&items](const ReceivedItem& item) { items.push_back(item); });
   return items;
 }
 

@@ -44,6 +44,11 @@ class ReplyAssembler {
   // failure bytes and every reply completed during the scan. nowMs is the
   // time of the read on the loop's clock.
   std::vector<ReceivedItem> Scan(std::string_view bytes, std::uint64_t nowMs = 0);
+  // The same, handing each item to onItem(const ReceivedItem&) as it is
+  // found, with nothing to allocate on the receive path. onItem must not
+  // scan this assembler again (it only shows and logs the item).
+  template <typename OnItem>
+  void ScanEach(std::string_view bytes, std::uint64_t nowMs, OnItem&& onItem);
 
   // The line was seen with nothing waiting at quietMs: a partial reply whose
   // last byte came StaleFrameMs or more before that is dropped.
@@ -66,6 +71,39 @@ class ReplyAssembler {
   bool frameInProgress_ = false;
   std::uint64_t lastByteMs_ = 0;
 };
+
+template <typename OnItem>
+void ReplyAssembler::ScanEach(std::string_view bytes, std::uint64_t nowMs, OnItem&& onItem) {
+  if (!bytes.empty()) lastByteMs_ = nowMs;
+  for (char c : bytes) {
+    const auto b = static_cast<std::uint8_t>(c);
+
+    if (!frameInProgress_) {
+      if (b == ACK) {
+        onItem(ReceivedItem{ReceivedItem::Kind::Ack});
+      } else if (b == FailureByte) {
+        onItem(ReceivedItem{ReceivedItem::Kind::Failure});
+      } else if (b == STX) {
+        frameInProgress_ = true;
+        framePos_ = 0;
+      }
+      if (!frameInProgress_) continue;
+    }
+
+    rxFrame_[static_cast<std::size_t>(framePos_)] = b;
+    ++framePos_;
+    if (framePos_ < static_cast<int>(FrameSize)) continue;
+    if (rxFrame_[FrameSize - 1] == ETX) {
+      // Every complete reply is handed out as its own ten bytes, before a
+      // later reply in the same read can overwrite them.
+      framePos_ = 0;
+      frameInProgress_ = false;
+      onItem(ReceivedItem{ReceivedItem::Kind::Reply, rxFrame_});
+    } else {
+      StartAgainInsideBrokenRun();
+    }
+  }
+}
 
 // The text shown for an ACK, chosen by PendingCommand (pending_command.h); ""
 // for a value no command sets.

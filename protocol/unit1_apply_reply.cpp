@@ -1,5 +1,8 @@
 // What a valid reply does to the window: lines, lamps, test fields, the
 // caption, follow-up frames and the bills rule.
+#include <string>
+#include <utility>
+
 #include "app/globals.h"
 #include "app/unit1.h"
 #include "protocol/pending_command.h"
@@ -12,7 +15,7 @@ namespace app {
 using namespace toolkit;
 
 void TForm1::ApplyReply(const protocol::CommandFrame& rx, std::uint8_t id10, std::uint8_t id1) {
-  const protocol::DecodedReply d = protocol::DecodeReply(rx, id10, id1);
+  protocol::DecodedReply d = protocol::DecodeReply(rx, id10, id1);
   if (d.lampsBlack) {
     for (int n = 1; n <= 10; ++n) {
       SetLamp(n, (*d.lampsBlack)[static_cast<std::size_t>(n - 1)] ? clBlack : clRed);
@@ -25,7 +28,7 @@ void TForm1::ApplyReply(const protocol::CommandFrame& rx, std::uint8_t id10, std
     // Any valid status reply disarms the status poll's watchdog.
     Timer4->SetEnabled(false);
   }
-  for (const std::string& line : d.memo1) Memo1->Append(line);
+  for (std::string& line : d.memo1) Memo1->Append(std::move(line));
   if (d.testField) {
     SetTestValue(*d.testField, d.testText);
     // Once red, a field stays red.

@@ -2,11 +2,12 @@
 // reply assembly and the "Rx : " lines, then the decoding of the replies.
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "app/globals.h"
 #include "app/unit1.h"
 #include "comm/comm.h"
+#include "platform/trace_mark.h"
+#include "protocol/replies_of_read.h"
 #include "protocol/reply_assembler.h"
 #include "toolkit/event_loop.h"
 
@@ -39,31 +40,33 @@ void TForm1::Comm1ReceiveData(TObject*) {
         protocol::HexLine(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   }
 
-  std::vector<protocol::CommandFrame> replies;
+  protocol::RepliesOfRead replies;
   // A partial reply that the line left silent is dropped before the new
   // bytes are scanned (the rule is written down beside the assembler).
   ReplyAssembly.LineQuietAt(Comm1->LastQuietMs());
-  for (const protocol::ReceivedItem& item :
-       ReplyAssembly.Scan(bytes, toolkit::Application().NowMs())) {
-    switch (item.kind) {
-      case protocol::ReceivedItem::Kind::Ack:
-        ShowReceived(*this, "Rx : 06");
-        Memo1->Append(protocol::AckText(PendingCommand));
-        break;
-      case protocol::ReceivedItem::Kind::Failure:
-        ShowReceived(*this, "Rx : 0a");
-        Memo1->Append(std::string(protocol::FailureText));
-        break;
-      case protocol::ReceivedItem::Kind::Reply:
-        ShowReceived(*this, protocol::HexLine(item.frame, "Rx : "));
-        replies.push_back(item.frame);
-        break;
-    }
-  }
+  ReplyAssembly.ScanEach(bytes, toolkit::Application().NowMs(),
+                         [&](const protocol::ReceivedItem& item) {
+                           switch (item.kind) {
+                             case protocol::ReceivedItem::Kind::Ack:
+                               ShowReceived(*this, "Rx : 06");
+                               Memo1->Append(protocol::AckText(PendingCommand));
+                               break;
+                             case protocol::ReceivedItem::Kind::Failure:
+                               ShowReceived(*this, "Rx : 0a");
+                               Memo1->Append(std::string(protocol::FailureText));
+                               break;
+                             case protocol::ReceivedItem::Kind::Reply:
+                               ShowReceived(*this, protocol::HexLine(item.frame, "Rx : "));
+                               replies.Add(item.frame);
+                               break;
+                           }
+                         });
 
   // Before decoding, which may send a frame, show an error or run the loop
   // (and so paint the lines above).
+  platform::TraceMark("scanned");
   FlushLog();
+  platform::TraceMark("logged");
 
   // While a partial reply waits, the poll keeps looking at the line long
   // enough to see it fall silent, even where it would otherwise rest.
@@ -75,9 +78,16 @@ void TForm1::Comm1ReceiveData(TObject*) {
   // Every reply completed in this read is decoded from its own ten bytes, in
   // arrival order; an error in one (a count field that is not a number) is
   // shown and does not cost the others.
-  for (const protocol::CommandFrame& rx : replies) {
-    toolkit::Application().Dispatch([&] { ApplyReply(rx, id10, id1); });
+  const auto apply = [this, id10, id1](const protocol::CommandFrame& rx) {
+    ApplyReply(rx, id10, id1);
+  };
+  for (std::size_t i = 0; i < replies.Count(); ++i) {
+    // Two references: small enough for the handler to hold without an
+    // allocation.
+    const protocol::CommandFrame& rx = replies[i];
+    toolkit::Application().Dispatch([&apply, &rx] { apply(rx); });
   }
+  if (replies.Count() != 0) platform::TraceMark("decoded");
 }
 
 }  // namespace app

@@ -10,8 +10,7 @@ namespace app {
 void TForm1::WriteLogLine(std::string_view line, bool flush) {
   // Nothing is written through a log that is not open (no protocol started).
   if (!LogFile.IsOpen()) return;
-  LogFile.Write(line);
-  LogFile.Write("\n");
+  LogFile.WriteLine(line);
   // Flushed before the line can be shown, so a crash or a kill loses no line
   // already shown.
   if (flush) LogFile.Flush();

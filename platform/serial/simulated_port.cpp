@@ -1,7 +1,6 @@
 #include "platform/serial/simulated_port.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/serial/dcb_rules.h"
@@ -135,16 +134,14 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
       port_->Log("ReadFile", {count}, false);
       return false;
     }
+    auto& input = port_->input_;
     const std::size_t n = std::min<std::size_t>(count, port_->ReadableCount());
-    std::vector<BYTE> bytes;
-    bytes.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      bytes.push_back(port_->input_.front().byte);
-      port_->input_.pop_front();
-    }
-    if (n > 0) std::memcpy(buffer, bytes.data(), n);
+    auto* out = static_cast<BYTE*>(buffer);
+    for (std::size_t i = 0; i < n; ++i) out[i] = input[i].byte;
+    input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(n));
     got = static_cast<DWORD>(n);
-    port_->Log("ReadFile", {count}, true, bytes);
+    port_->Log("ReadFile", {count}, true,
+               port_->KeepsCalls() ? std::vector<BYTE>(out, out + n) : std::vector<BYTE>{});
     return true;
   }
 
@@ -183,7 +180,7 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
 
   bool ArmWake(std::function<void()> wake) override {
     if (closed_) return false;
-    if (openedMs_ < port_->unplugAtMs_ && TickCountMs() >= port_->unplugAtMs_) return false;
+    if (UnpluggedSinceOpen()) return false;
     return port_->ArmWake(std::move(wake));
   }
   void DisarmWake() override { port_->DisarmWake(); }
@@ -201,20 +198,26 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
   }
 
  private:
+  // The clock is read only when an unplug is to come: every call asks.
+  bool UnpluggedSinceOpen() const {
+    return port_->unplugAtMs_ != UINT64_MAX && openedMs_ < port_->unplugAtMs_ &&
+           TickCountMs() >= port_->unplugAtMs_;
+  }
+
   // Gone for good once the device was unplugged after this handle was opened;
   // refused once this handle was closed.
-  bool Gone(const char* call, std::vector<DWORD> args) {
+  // The arguments are recorded only for a call that fails here.
+  bool Gone(const char* call, std::initializer_list<DWORD> args) {
     if (closed_) {
       SetLastError(ERROR_INVALID_HANDLE, "The handle is invalid.");
       return true;
     }
-    const std::uint64_t now = TickCountMs();
-    if (openedMs_ < port_->unplugAtMs_ && now >= port_->unplugAtMs_) {
+    if (UnpluggedSinceOpen()) {
       SetLastError(ERROR_DEVICE_REMOVED, "Input/output error");
-      port_->Log(call, std::move(args), false);
+      port_->Log(call, args, false);
       return true;
     }
-    return port_->Gone(call, std::move(args));
+    return port_->Gone(call, args);
   }
 
   // --- the writes of a Windows port ---
@@ -319,7 +322,15 @@ void SimulatedPort::Deliver(const std::vector<BYTE>& bytes, std::uint64_t dueMs)
   // some already queued go before those, after everything due by then.
   auto at = std::upper_bound(input_.begin(), input_.end(), dueMs,
                              [](std::uint64_t due, const Pending& p) { return due < p.due; });
-  for (BYTE b : bytes) at = std::next(input_.insert(at, {b, dueMs}));
+  if (at == input_.end()) {
+    // Nearly always: bytes due after all that wait go at the end, in one go.
+    const std::size_t before = input_.size();
+    input_.resize(before + bytes.size());
+    auto slot = input_.begin() + static_cast<std::ptrdiff_t>(before);
+    for (BYTE b : bytes) *slot++ = {b, dueMs};
+  } else {
+    for (BYTE b : bytes) at = std::next(input_.insert(at, {b, dueMs}));
+  }
   if (!bytes.empty()) ScheduleWake(input_.front().due);
 }
 
@@ -373,7 +384,9 @@ void SimulatedPort::Deliver(const std::string& bytes, std::uint64_t dueMs) {
 
 std::size_t SimulatedPort::ReadableCount() const {
   // Bytes arrive in order: a byte is readable only when it and all before it are due.
+  if (input_.empty()) return 0;
   const std::uint64_t now = TickCountMs();
+  if (input_.back().due <= now) return input_.size();
   std::size_t n = 0;
   for (const Pending& p : input_) {
     if (p.due > now) break;
@@ -407,16 +420,21 @@ void SimulatedPort::SetCallLimit(std::size_t limit) {
   }
 }
 
-void SimulatedPort::Log(std::string name, std::vector<DWORD> args, bool result,
+void SimulatedPort::Log(const char* name, std::initializer_list<DWORD> args, bool result,
                         std::vector<BYTE> bytes) {
-  calls_.push_back({std::move(name), std::move(args), std::move(bytes), result, TickCountMs()});
+  // A record that keeps no call (a benchmark's port) only counts them.
+  if (!KeepsCalls()) {
+    ++droppedCalls_;
+    return;
+  }
+  calls_.push_back({name, std::vector<DWORD>(args), std::move(bytes), result, TickCountMs()});
   SetCallLimit(callLimit_);
 }
 
-bool SimulatedPort::Gone(const char* call, std::vector<DWORD> args) {
+bool SimulatedPort::Gone(const char* call, std::initializer_list<DWORD> args) {
   if (!vanished_) return false;
   SetLastError(ERROR_DEVICE_REMOVED, "Input/output error");
-  Log(call, std::move(args), false);
+  Log(call, args, false);
   return true;
 }
 

@@ -57,6 +57,43 @@ TEST_F(Paths, PathsWithoutDriveStandAsTheyAre) {
   EXPECT_EQ(ResolveFilePath("1:x"), "1:x");
 }
 
+// Says "the same file as before" without looking at the disk, so a wrong
+// yes would send record lines past a changed drive: it must agree with
+// ResolveFilePath through the link and with nothing else.
+TEST_F(Paths, ResolvingThroughTheDriveLinkIsToldFromThePathAlone) {
+  const testing_support::TempDir elsewhere;
+  ASSERT_EQ(::symlink(elsewhere.path().c_str(), Dos("d:").c_str()), 0);
+  const std::string record = Dos("d:") + "/RM460_Record.txt";
+  struct Case {
+    std::string path;
+    std::string resolved;
+    bool through;
+  };
+  const Case cases[] = {
+      {"D://RM460_Record.txt", record, true},
+      {"d:\\logs\\a.txt", Dos("d:") + "/logs/a.txt", true},
+      {"D:/logs/a.txt", Dos("d:") + "/logs\\a.txt", false},
+      {"D://RM460_Record.txt", record + "x", false},
+      {"D://RM460_Record.txt", Dos("d:") + "/RM460_Record.tx", false},
+      {"D://RM460_Record.txt", Dos("e:") + "/RM460_Record.txt", false},
+      {"D://RM460_Record.txt", prefix_.File("drive_d/RM460_Record.txt"), false},
+      {"D://RM460_Record.txt", prefix_.path() + "x/dosdevices/d:/RM460_Record.txt", false},
+      {"RM460_Record.txt", "RM460_Record.txt", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolvesThroughDriveLink(c.path, c.resolved), c.through)
+        << c.path << " " << c.resolved;
+    if (c.through) {
+      EXPECT_EQ(ResolveFilePath(c.path), c.resolved) << c.path;
+    }
+  }
+
+  // A drive put elsewhere by a test has no link to go through.
+  OverrideDriveFolder('D', elsewhere.path());
+  EXPECT_FALSE(ResolvesThroughDriveLink("D://RM460_Record.txt", record));
+  OverrideDriveFolder('D', "");
+}
+
 TEST_F(Paths, PrefixComesFromTheEnvironment) {
   EXPECT_EQ(Prefix(), prefix_.path());
 }

@@ -2,7 +2,9 @@
 // program appends to FILE "<ns> shown" when its window is first exposed and
 // "<ns> line <text>" for each line its result pane gets, where <ns> is
 // CLOCK_MONOTONIC in nanoseconds, the clock the benchmark's driver reads
-// too. Without RM460_TRACE nothing is traced and nothing is installed.
+// too. The receive path's marks (platform/trace_mark.h: the port's wake, the
+// read, the scan, the log, the decode) go there as "<ns> mark <what>". Without
+// RM460_TRACE nothing is traced and nothing is installed.
 #pragma once
 
 #include <QEvent>
@@ -15,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/trace_mark.h"
+
 namespace toolkit::qt {
 
 class Trace : public QObject {
@@ -26,7 +30,13 @@ class Trace : public QObject {
     if (out == nullptr) return nullptr;
     return std::unique_ptr<Trace>(new Trace(out));
   }
-  ~Trace() override { std::fclose(out_); }
+  ~Trace() override {
+    if (current == this) {
+      platform::InstallTraceSink(nullptr);
+      current = nullptr;
+    }
+    std::fclose(out_);
+  }
 
   // Reports "shown" at the first expose of the widget's window.
   void WatchWindow(QWidget& window) {
@@ -45,7 +55,13 @@ class Trace : public QObject {
   }
 
  private:
-  explicit Trace(std::FILE* out) : out_(out) {}
+  explicit Trace(std::FILE* out) : out_(out) {
+    current = this;
+    platform::InstallTraceSink(
+        [](const char* what) { current->Write(std::string("mark ") + what); });
+  }
+
+  static inline Trace* current = nullptr;
 
   void Write(const std::string& what) {
     timespec now{};
