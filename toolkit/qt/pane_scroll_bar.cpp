@@ -54,9 +54,8 @@ QRegion PaneScrollBar::SliderArea(const Look& a, const Look& b) const {
   // A margin for a style that draws the slider's edge or shadow just
   // outside its rectangle.
   constexpr int kMargin = 2;
-  const QRect margin(-kMargin, -kMargin, 2 * kMargin, 2 * kMargin);
-  QRegion area(a.slider.adjusted(margin.left(), margin.top(), margin.right(), margin.bottom()));
-  area += b.slider.adjusted(margin.left(), margin.top(), margin.right(), margin.bottom());
+  QRegion area(a.slider.adjusted(-kMargin, -kMargin, kMargin, kMargin));
+  area += b.slider.adjusted(-kMargin, -kMargin, kMargin, kMargin);
   return area & rect();
 }
 
@@ -97,13 +96,16 @@ void PaneScrollBar::paintEvent(QPaintEvent* event) {
   const auto covers = [&painted](const QRegion& area) {
     return area.subtracted(painted).isEmpty();
   };
-  if (covers(rect())) {
+  // The screen shows the look painted now if this paint covered every
+  // pixel in which it may differ from the one shown before.
+  const bool covered =
+      covers(rect()) ||
+      (shown_ &&
+       (*shown_ == now || (shown_->OnlyTheSliderMoved(now) && covers(SliderArea(*shown_, now)))));
+  if (covered) {
     shown_ = now;
-  } else if (shown_ && *shown_ != now &&
-             !(shown_->OnlyTheSliderMoved(now) && covers(SliderArea(*shown_, now)))) {
+  } else {
     shown_.reset();
-  } else if (shown_) {
-    shown_ = now;
   }
 }
 

@@ -1,9 +1,10 @@
 // A pane's scroll bar that repaints only when what it draws changes. Every
 // line appended to a pane moves its range and its value, and the plain bar
 // repaints whole for each, though past a screenful of lines one more line
-// seldom moves the slider by a pixel. A repaint of a bar this tall is also
-// one the raster engine splits over its thread pool, so each one costs
-// wake-ups on other threads too.
+// seldom moves the slider by a pixel; when it does, only the slider's old
+// and new places need painting. A repaint of a bar this tall is also one the
+// raster engine splits over its thread pool, so each one costs wake-ups on
+// other threads too.
 #pragma once
 
 #include <QRect>
