@@ -55,6 +55,9 @@ class Console {
     app::ResetProgramState();
     platform::OverrideExecutableFolder(root_ + "/exe/");
     port_->RegisterAs("COM1");
+    // The port's record of its calls is the tests' instrument, not part of
+    // the console or of a real port: the benchmark's port keeps none.
+    port_->SetCallLimit(0);
     form_ = std::make_unique<app::TForm1>(nullptr);
     form_->Created();
     form_->StartBtn->Click();
@@ -77,7 +80,6 @@ class Console {
   void Receive(const std::vector<platform::BYTE>& bytes) {
     port_->Deliver(bytes);
     form_->Comm1ReceiveData(app::Comm1);
-    port_->ClearCalls();
   }
 
  private:

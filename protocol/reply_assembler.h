@@ -45,7 +45,8 @@ class ReplyAssembler {
   // time of the read on the loop's clock.
   std::vector<ReceivedItem> Scan(std::string_view bytes, std::uint64_t nowMs = 0);
   // The same, handing each item to onItem(const ReceivedItem&) as it is
-  // found, with nothing to allocate on the receive path.
+  // found, with nothing to allocate on the receive path. onItem must not
+  // scan this assembler again (it only shows and logs the item).
   template <typename OnItem>
   void ScanEach(std::string_view bytes, std::uint64_t nowMs, OnItem&& onItem);
 

@@ -1,7 +1,6 @@
 #include "platform/serial/simulated_port.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/serial/dcb_rules.h"
@@ -137,12 +136,12 @@ class SimulatedPort::Handle : public SerialBackend, private TimedWriteCalls {
     }
     auto& input = port_->input_;
     const std::size_t n = std::min<std::size_t>(count, port_->ReadableCount());
-    std::vector<BYTE> bytes(n);
-    for (std::size_t i = 0; i < n; ++i) bytes[i] = input[i].byte;
+    auto* out = static_cast<BYTE*>(buffer);
+    for (std::size_t i = 0; i < n; ++i) out[i] = input[i].byte;
     input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(n));
-    if (n > 0) std::memcpy(buffer, bytes.data(), n);
     got = static_cast<DWORD>(n);
-    port_->Log("ReadFile", {count}, true, std::move(bytes));
+    port_->Log("ReadFile", {count}, true,
+               port_->KeepsCalls() ? std::vector<BYTE>(out, out + n) : std::vector<BYTE>{});
     return true;
   }
 
@@ -421,9 +420,14 @@ void SimulatedPort::SetCallLimit(std::size_t limit) {
   }
 }
 
-void SimulatedPort::Log(std::string name, std::vector<DWORD> args, bool result,
+void SimulatedPort::Log(const char* name, std::initializer_list<DWORD> args, bool result,
                         std::vector<BYTE> bytes) {
-  calls_.push_back({std::move(name), std::move(args), std::move(bytes), result, TickCountMs()});
+  // A record that keeps no call (a benchmark's port) only counts them.
+  if (!KeepsCalls()) {
+    ++droppedCalls_;
+    return;
+  }
+  calls_.push_back({name, std::vector<DWORD>(args), std::move(bytes), result, TickCountMs()});
   SetCallLimit(callLimit_);
 }
 

@@ -126,7 +126,8 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
     calls_.clear();
     droppedCalls_ = 0;
   }
-  // How many calls the record keeps; the oldest go first.
+  // How many calls the record keeps; the oldest go first. With 0 it keeps
+  // none and costs the calls nothing (a benchmark measures the near side).
   void SetCallLimit(std::size_t limit);
   // Calls dropped from the record since it was last cleared.
   std::size_t DroppedCalls() const { return droppedCalls_; }
@@ -156,7 +157,9 @@ class SimulatedPort : public std::enable_shared_from_this<SimulatedPort> {
   class Handle;
   friend class Handle;
   SimulatedPort() = default;
-  void Log(std::string name, std::vector<DWORD> args, bool result, std::vector<BYTE> bytes = {});
+  void Log(const char* name, std::initializer_list<DWORD> args, bool result,
+           std::vector<BYTE> bytes = {});
+  bool KeepsCalls() const { return callLimit_ > 0; }
   bool Gone(const char* call, std::initializer_list<DWORD> args);
   bool ArmWake(std::function<void()> wake);
   void DisarmWake();

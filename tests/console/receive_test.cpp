@@ -67,6 +67,21 @@ TEST_F(ReceiveTest, EveryReplyCompletedInOneReadIsDecodedFromItsOwnBytes) {
   EXPECT_EQ(form->Memo1->LastLine(), ">> Total Count = 9");
 }
 
+// A poll's read can hold far more replies than the handler keeps in place.
+TEST_F(ReceiveTest, AReadOfManyRepliesDecodesEachInArrivalOrder) {
+  std::vector<platform::BYTE> read;
+  std::vector<std::string> expected;
+  for (int n = 0; n < 20; ++n) {
+    const auto reply = Bytes(
+        Reply('c', '0', '0', static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)));
+    read.insert(read.end(), reply.begin(), reply.end());
+    expected.push_back(">> Total Count = " + std::to_string(n));
+  }
+  Receive(read);
+  EXPECT_EQ(form->Memo2->LineCount(), 20u);
+  EXPECT_EQ(Lines(form->Memo1), expected);
+}
+
 TEST_F(ReceiveTest, DataBytesThatLookLikeAcknowledgementsAreFrameData) {
   // 'c' with digits 0,0,0,1 has the checksum 0x06... find one: the sum of
   // the other bytes decides it, so build a reply whose checksum is 0x06 and

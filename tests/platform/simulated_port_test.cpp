@@ -78,5 +78,28 @@ TEST_F(SimulatedPortTest, TheCallRecordKeepsTheLatestCalls) {
   EXPECT_EQ(port_->DroppedCalls(), 0u);
 }
 
+// The benchmark's port keeps no record; the line must not notice.
+TEST_F(SimulatedPortTest, APortThatKeepsNoCallsStillCarriesTheLineInOrder) {
+  port_->SetCallLimit(0);
+  std::unique_ptr<SerialBackend> h = port_->Open();
+  port_->Deliver("late", 1020);
+  port_->Deliver("early", 1010);  // goes before the bytes due later
+  port_->Deliver("last", 1020);   // and these after everything due by then
+  nowMs_ = 1015;
+  EXPECT_EQ(port_->ReadableCount(), 5u);
+
+  nowMs_ = 1020;
+  DWORD errors = 0;
+  COMSTAT stat;
+  ASSERT_TRUE(h->ClearError(errors, stat));
+  EXPECT_EQ(stat.cbInQue, 13u);
+  char buffer[16] = {};
+  DWORD got = 0;
+  ASSERT_TRUE(h->Read(buffer, sizeof buffer, got));
+  EXPECT_EQ(std::string(buffer, got), "earlylatelast");
+  EXPECT_TRUE(port_->Calls().empty());
+  EXPECT_EQ(port_->DroppedCalls(), 3u);  // the open, the error check and the read
+}
+
 }  // namespace
 }  // namespace platform
