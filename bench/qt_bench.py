@@ -180,7 +180,8 @@ def slowest_timelines(trace, writes, latencies):
         events = [(int(ns), text) for ns, _, text in (l.rstrip("\n").partition(" ") for l in f)]
     out = []
     for i in sorted(range(len(writes)), key=lambda i: -latencies[i])[:count]:
-        start, end = writes[i], writes[i] + int(latencies[i] * 1e6)
+        start = writes[i]
+        end = start + round(latencies[i] * 1e6) + 1000  # the line itself, whatever the rounding
         steps = [f"{(ns - start) / 1e6:+.2f} {text.removeprefix('mark ')}"
                  for ns, text in events if start <= ns <= end]
         out.append(f"{latencies[i]:7.2f} ms: " + ", ".join(steps))
