@@ -154,8 +154,10 @@ def measure(kind, work, steady):
                 # The driver sleeps to the next reply's moment before it looks
                 # for the line (the line's time is the program's own), so that
                 # it does not poll the trace beside the program it measures.
-                time.sleep(max(0.0, next_at - time.monotonic()))
-                late.append((time.monotonic() - next_at) * 1e3)
+                ahead = next_at - time.monotonic()
+                if ahead > 0:  # a reply slower than 100 ms leaves nothing to sleep
+                    time.sleep(ahead)
+                    late.append((time.monotonic() - next_at) * 1e3)
                 ev = run.wait_for(lambda ev: ev[1].startswith("line "), timeout=5)
                 latencies.append((ev[0] - written) / 1e6)
                 run.drain_line()
@@ -180,7 +182,8 @@ def slowest_timelines(trace, writes, latencies):
         events = [(int(ns), text) for ns, _, text in (l.rstrip("\n").partition(" ") for l in f)]
     out = []
     for i in sorted(range(len(writes)), key=lambda i: -latencies[i])[:count]:
-        start, end = writes[i], writes[i] + int(latencies[i] * 1e6)
+        start = writes[i]
+        end = start + round(latencies[i] * 1e6) + 1000  # the line itself, whatever the rounding
         steps = [f"{(ns - start) / 1e6:+.2f} {text.removeprefix('mark ')}"
                  for ns, text in events if start <= ns <= end]
         out.append(f"{latencies[i]:7.2f} ms: " + ", ".join(steps))
@@ -238,8 +241,9 @@ def main():
     print(f"{'  replies timed':34} {len(c_st['latency']):>10} {len(f_st['latency']):>10}")
     # The machine's own delay in waking a sleeper, in the same runs: the
     # driver's 100 ms sleeps between replies, how late they ended.
-    print(f"{'  driver woken late, 99th pct':34} {p99(c_st['late']):10.3f} "
-          f"{p99(f_st['late']):10.3f} ms     (no target: the machine's wake-up delay)")
+    late = [p99(r["late"]) if r["late"] else float("nan") for r in (c_st, f_st)]
+    print(f"{'  driver woken late, 99th pct':34} {late[0]:10.3f} {late[1]:10.3f} ms     "
+          "(no target: the machine's wake-up delay)")
     for kind, result in (("console", c_st), ("floor", f_st)):
         for timeline in result["timelines"]:
             print(f"  slow {kind} reply {timeline}")
