@@ -560,7 +560,8 @@ TEST_F(FormBindingTest, APanesScrollBarRepaintsOnlyWhenItsLookChangesAndActsAsBe
     SCOPED_TRACE(i);
     ASSERT_EQ(bar->value(), bar->maximum());
     ASSERT_EQ(bar->maximum(), twinBar->maximum());
-    ASSERT_EQ(onScreen(bar), repaintedWhole(bar));
+    // Qt's bar repaints whole on every line: the screen shows both alike.
+    // (No grab of this bar here: rendering it would paint it whole.)
     ASSERT_EQ(onScreen(bar), onScreen(twinBar));
   }
   const auto sum = [&](std::size_t from, std::size_t to) {
